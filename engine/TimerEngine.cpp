@@ -58,6 +58,8 @@ TControls::TControls() {
     edSoundAtEndLoop.SetHint("Loop Until \"Set Start\" Is Pressed Again");
     edMessageTime.SetHint("Display message for this many seconds");
     edMessageFontName.SetHint("Choose the font to use for the message");
+    cbFitTime.SetHint("Draw the time as large as the display window allows");
+    cbFitMessage.SetHint("Shrink the message until all of it fits the display window");
 }
 
 std::optional<std::pair<double, double>> PieValues(int counterMode, std::int32_t count,

@@ -123,6 +123,10 @@ struct TControls {
     TSpinEdit edMessageFontSize{24, 200, 24};
     // View menu
     TCheck MnDisplayWindow;
+    // The display window on a chosen screen, full screen, its texts fitted to it. The screen is
+    // named as the windowing system names it; empty: where the window was placed.
+    TCheck cbFitTime, cbFitMessage, MnFullScreen;
+    TTextEdit MnDisplayScreen;
 
     TControls();
 };

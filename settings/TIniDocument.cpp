@@ -2,6 +2,8 @@
 
 #include "FileContent.hpp"
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -232,6 +234,31 @@ void TIniDocument::WriteInteger(std::string_view section, std::string_view key,
 
 void TIniDocument::WriteBool(std::string_view section, std::string_view key, bool value) {
     WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniDocument::AddSectionBehind(std::string_view name,
+                                    const std::vector<std::string_view>& predecessors) {
+    if (HasSection(name))
+        return;
+    std::size_t position = 0;
+    bool found = false;
+    for (std::string_view predecessor : predecessors) {
+        const auto last = m_lastSectionOfName.find(LowerAscii(predecessor));
+        if (last != m_lastSectionOfName.end()) {
+            position = std::max(position, last->second + 1);
+            found = true;
+        }
+    }
+    if (!found) {
+        AppendSection(name);
+        return;
+    }
+    m_sections.insert(m_sections.begin() + static_cast<std::ptrdiff_t>(position),
+                      Section{std::string(name), {}, {}});
+    for (auto& [lowered, index] : m_lastSectionOfName)
+        if (index >= position)
+            ++index;
+    m_lastSectionOfName.insert_or_assign(LowerAscii(name), position);
 }
 
 std::vector<std::string> TIniDocument::SectionNames() const {

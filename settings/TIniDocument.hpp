@@ -64,6 +64,11 @@ public:
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);
 
+    // Adds an empty section `name` right behind the last section named in `predecessors` (at the
+    // end when none of them is there), so that a new section can take its place among the old
+    // ones; a document that has the section already stays as it is.
+    void AddSectionBehind(std::string_view name, const std::vector<std::string_view>& predecessors);
+
     // Every section name in document order, repeated names included.
     std::vector<std::string> SectionNames() const;
     // The keys of the section that is read, in line order, repeated keys included.

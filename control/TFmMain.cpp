@@ -5,6 +5,7 @@
 #include "ErrorText.hpp"
 #include "IDialogs.hpp"
 #include "ProgramVersion.hpp"
+#include "ScreenMenu.hpp"
 #include "ScreenSnap.hpp"
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
@@ -411,6 +412,9 @@ void TFmMain::BuildOptionsTab(QWidget* page) {
     m_binder.Spin(interval, c.edCounterInterval);
     grid->addWidget(interval, row, 0, Qt::AlignRight);
     grid->addWidget(LabelFor(tr("Count Interval (ms)"), interval, page), row, 1, 1, 2);
+    auto* fit = Named(new QCheckBox(tr("Fit Time To Window"), page), "cbFitTime");
+    m_binder.Check(fit, c.cbFitTime);
+    grid->addWidget(fit, ++row, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     grid->setRowStretch(row + 1, 1);
 }
@@ -517,6 +521,9 @@ void TFmMain::BuildMessageTab(QWidget* page) {
     fontRow->addWidget(fontSize);
     fontRow->addWidget(LabelFor(tr("Font"), fontSize, page), 1);
     grid->addLayout(fontRow, 2, 2);
+    auto* fit = Named(new QCheckBox(tr("Fit Message To Window"), page), "cbFitMessage");
+    m_binder.Check(fit, c.cbFitMessage);
+    grid->addWidget(fit, 3, 0, 1, 3);
     grid->setColumnStretch(2, 1);
     column->addLayout(grid);
     column->addStretch(1);
@@ -553,6 +560,8 @@ void TFmMain::BuildMenus() {
     QMenu* view = Named(bar->addMenu(tr("View")), "MnView");
     QAction* display = Named(view->addAction(tr("Show Display Window")), "MnDisplayWindow");
     m_binder.CheckItem(display, m_engine->Controls.MnDisplayWindow);
+    AddProgramAction(AddScreenItems(*view, m_binder, m_engine->Controls.MnDisplayScreen,
+                                    m_engine->Controls.MnFullScreen));
 
     QMenu* help = Named(bar->addMenu(tr("&Help")), "MnHelp");
     QAction* about = Named(help->addAction(tr("&About...")), "MnAbout");
@@ -740,6 +749,16 @@ void TFmMain::CreateDisplayWindow() {
     connect(FmDisplay.get(), &TFmDisplay::CloseRequested, this, &TFmMain::MnExitClick,
             Qt::QueuedConnection);
     ApplyStayOnTop(*FmDisplay, m_engine->Controls.cbStayOnTop.Checked());
+    // Fitting follows its check boxes whoever sets them; full screen and the screen follow the
+    // operator's choice.
+    TControls& c = m_engine->Controls;
+    for (TCheck* fit : {&c.cbFitTime, &c.cbFitMessage})
+        fit->Changed.Watch([this] {
+            if (FmDisplay)
+                FmDisplay->ApplyFitting();
+        });
+    c.MnFullScreen.OnClick = [this] { FmDisplay->ApplyFullScreen(); };
+    c.MnDisplayScreen.OnChange = [this] { FmDisplay->PlaceOnChosenScreen(); };
 }
 
 void TFmMain::closeEvent(QCloseEvent* event) {
@@ -768,13 +787,13 @@ bool TFmMain::FormClose() {
         return true;
     if (m_sessionSave) {
         m_sessionSave(m_settings.Path, *m_engine, MainWindowPlace(),
-                      FmDisplay != nullptr && FmDisplay->isMaximized());
+                      FmDisplay != nullptr && FmDisplay->MaximisedState());
         return true;
     }
     bool saved = false;
     RunOperator([this, &saved] {
         SaveSettingsFile(m_settings.Path, *m_engine, MainWindowPlace(),
-                         FmDisplay != nullptr && FmDisplay->isMaximized());
+                         FmDisplay != nullptr && FmDisplay->MaximisedState());
         saved = true;
     });
     return saved;

@@ -1,5 +1,8 @@
 #include "TDisplayLabel.hpp"
 
+#include "FittedFont.hpp"
+
+#include <QFontInfo>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,11 +14,18 @@ TDisplayLabel::TDisplayLabel(const QString& caption, QWidget* parent)
     setText(caption);
     // Every pixel of the label is painted, keyed or not, so nothing beneath needs painting.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_setFont = font();
+    m_fitText = caption;
 }
 
 void TDisplayLabel::SetCaption(const QString& caption) {
-    if (text() != caption)
-        setText(caption);
+    if (text() == caption)
+        return;
+    setText(caption);
+    // Blanked or flashing digits keep the size of the time they hide.
+    if (!caption.isEmpty() || m_fit != TFit::OneLine)
+        m_fitText = caption;
+    UpdateFit();
 }
 
 void TDisplayLabel::SetTextColour(const QColor& colour) {
@@ -45,19 +55,73 @@ void TDisplayLabel::SetTextAlignment(Qt::Alignment wanted) {
 }
 
 void TDisplayLabel::SetFontFamily(const QString& family) {
-    if (font().family() == family)
+    if (m_setFont.family() == family)
         return;
-    QFont f = font();
+    QFont f = m_setFont;
     f.setFamily(family);
-    setFont(f);
+    SetBaseFont(f);
 }
 
 void TDisplayLabel::SetFontPointSize(int points) {
-    if (font().pointSize() == points)
+    if (m_setFont.pointSize() == points)
         return;
-    QFont f = font();
+    QFont f = m_setFont;
     f.setPointSize(points);
-    setFont(f);
+    SetBaseFont(f);
+}
+
+void TDisplayLabel::SetBaseFont(const QFont& font) {
+    m_setFont = font;
+    if (m_fit == TFit::None)
+        ApplyFont(font);
+    else
+        UpdateFit();
+}
+
+void TDisplayLabel::SetFit(TFit fit) {
+    if (m_fit == fit)
+        return;
+    m_fit = fit;
+    if (fit == TFit::None) {
+        m_fitKey = {};
+        ApplyFont(m_setFont);
+        return;
+    }
+    if (!text().isEmpty())
+        m_fitText = text();
+    UpdateFit();
+}
+
+void TDisplayLabel::UpdateFit() {
+    if (m_fit == TFit::None)
+        return;
+    TFitKey key{m_fit, size(), m_setFont,
+                m_fit == TFit::OneLine ? quorvane::WidestDigitPattern(m_fitText, m_setFont)
+                                       : m_fitText};
+    if (key == m_fitKey)
+        return;
+    int pixels = 0;
+    if (m_fit == TFit::OneLine) {
+        pixels = quorvane::FittedTimePixelSize(m_setFont, key.Text, key.Area);
+    } else {
+        // The set size in pixels is the most a message is drawn at.
+        const int setPixels = QFontInfo(m_setFont).pixelSize();
+        pixels = quorvane::FittedMessagePixelSize(m_setFont, key.Text, key.Area, setPixels);
+    }
+    m_fitKey = std::move(key);
+    // Nothing to fit yet: the font stays as it is.
+    if (pixels > 0)
+        ApplyFont(quorvane::FontAtPixelSize(m_setFont, pixels));
+}
+
+void TDisplayLabel::ApplyFont(const QFont& wanted) {
+    if (font() != wanted)
+        setFont(wanted);
+}
+
+void TDisplayLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    UpdateFit();
 }
 
 int TDisplayLabel::DrawFlags() const {

@@ -5,13 +5,18 @@
 #include <optional>
 
 // One of the display window's two labels: plain text in a colour over an opaque background,
-// centred horizontally, clipped at the label's edges and never shrunk to fit. It paints itself
+// centred horizontally, clipped at the label's edges unless it is fitted to them. It paints itself
 // so that, while the window's colour key is on, its pixels of exactly the key colour come out
 // fully transparent, as a colour-keyed window shows them. Every setter leaves the label alone
 // when the value is the one it has, since the engine re-applies its state at every tick.
 class TDisplayLabel : public QLabel {
     Q_OBJECT
 public:
+    // How the text's size follows the label's: not at all (the font as set), as one line drawn
+    // as large as its pattern of widest digits allows, or wrapped and shrunk below the set size
+    // until every line shows whole.
+    enum class TFit { None, OneLine, Wrapped };
+
     TDisplayLabel(const QString& caption, QWidget* parent);
 
     void SetCaption(const QString& caption);
@@ -24,12 +29,36 @@ public:
     void SetTextAlignment(Qt::Alignment alignment);
     void SetFontFamily(const QString& family);
     void SetFontPointSize(int points);
+    // The font as set, whatever fitting makes of it; font() is the one the text is drawn in.
+    const QFont& SetFont() const { return m_setFont; }
+    void SetBaseFont(const QFont& font);
+    TFit Fit() const { return m_fit; }
+    void SetFit(TFit fit);
+    // Fits the text again if the label's size, the font's family or the fitted text changed
+    // since the last fit. The layout calls it after moving the label, which may be hidden.
+    void UpdateFit();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int DrawFlags() const;
+    void ApplyFont(const QFont& font);
+
+    QFont m_setFont;
+    TFit m_fit = TFit::None;
+    // What the last fit was made for; a fit is only made again when one of these changes.
+    struct TFitKey {
+        TFit Fit = TFit::None;
+        QSize Area;
+        QFont Font;
+        QString Text;
+        bool operator==(const TFitKey&) const = default;
+    };
+    TFitKey m_fitKey;
+    // The time keeps its size while its digits are blanked or flash: the last text shown.
+    QString m_fitText;
 
     QColor m_textColour = Qt::black;
     QColor m_backColour = Qt::black;

@@ -1,17 +1,21 @@
 #include "TFmDisplay.hpp"
 
 #include "DesktopCompositing.hpp"
+#include "ScreenChoice.hpp"
 #include "StayOnTop.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
+#include "WindowActions.hpp"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -57,6 +61,20 @@ QPoint SnappedPosition(const QRect& frame, const QRect& area, int distance) {
     return at;
 }
 
+constexpr int kFullScreenWaitMs = 20;
+constexpr int kFullScreenWaits = 50;
+
+// Changes a top-level window's type in place: a native window keeps existing (the manager
+// restyles it), and one not created yet is created with the type.
+void SetWindowTypeInPlace(QWidget& window, Qt::WindowType type) {
+    const Qt::WindowFlags wanted = (window.windowFlags() & ~Qt::WindowType_Mask) | type;
+    if (wanted == window.windowFlags())
+        return;
+    window.overrideWindowFlags(wanted);
+    if (QWindow* handle = window.windowHandle())
+        handle->setFlags(wanted);
+}
+
 Qt::Alignment VerticalAlignment(quorvane::TTextPlace place) {
     switch (place) {
     case quorvane::TTextPlace::Top:
@@ -86,7 +104,8 @@ TFmDisplay::TFmDisplay(quorvane::TTimerEngine& engine)
     , LaTime(new TDisplayLabel(QStringLiteral("00:00:00"), this))
     , lblMessage(new TDisplayLabel(QStringLiteral("Message"), this))
     , PieChart(new TVrPercentPie(this))
-    , m_engine(engine) {
+    , m_engine(engine)
+    , m_fullScreenWait(new QTimer(this)) {
     setObjectName(QStringLiteral("FmDisplay"));
     setWindowTitle(QStringLiteral("Quorvane"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -94,11 +113,11 @@ TFmDisplay::TFmDisplay(quorvane::TTimerEngine& engine)
     resize(engine.DisplayGeometry.Width, engine.DisplayGeometry.Height);
 
     LaTime->setObjectName(QStringLiteral("LaTime"));
-    LaTime->setFont(LabelFont());
+    LaTime->SetBaseFont(LabelFont());
     LaTime->SetTextColour(QColor(0, 128, 0));
     LaTime->SetBackColour(Qt::black);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFont(LabelFont());
+    lblMessage->SetBaseFont(LabelFont());
     lblMessage->setWordWrap(true);
     lblMessage->SetTextColour(QColor(128, 0, 128));
     lblMessage->SetBackColour(Qt::black);
@@ -113,6 +132,16 @@ TFmDisplay::TFmDisplay(quorvane::TTimerEngine& engine)
     PieChart->SetTransparent(true);
 
     ApplyLayout();
+
+    m_fullScreenWait->setSingleShot(true);
+    m_fullScreenWait->setInterval(kFullScreenWaitMs);
+    connect(m_fullScreenWait, &QTimer::timeout, this, &TFmDisplay::RequestFullScreen);
+
+    // The chosen screen may be plugged in while the program runs: the window goes there.
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
+        if (added == ChosenScreen())
+            PlaceOnChosenScreen();
+    });
 }
 
 TFmDisplay::~TFmDisplay() = default;
@@ -168,16 +197,35 @@ void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
 }
 
 void TFmDisplay::ArrangeDisplay() {
-    const int digitHeight = QFontMetrics(LaTime->font()).height();
-    m_layout = quorvane::ArrangeLayout(m_layout, m_engine.Controls.edMessageMode.ItemIndex(),
-                                       m_engine.MessageText.empty(), height(), digitHeight,
-                                       PieChart->height());
-    ApplyLayout();
+    // Digits fitted to their label change size with it, and the pie follows the digits: a
+    // second pass places the pie by the size the first one gave them.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int digitHeight = QFontMetrics(LaTime->font()).height();
+        m_layout = quorvane::ArrangeLayout(m_layout, m_engine.Controls.edMessageMode.ItemIndex(),
+                                           m_engine.MessageText.empty(), height(), digitHeight,
+                                           PieChart->height());
+        ApplyLayout();
+        if (QFontMetrics(LaTime->font()).height() == digitHeight)
+            break;
+    }
+}
+
+void TFmDisplay::ApplyFitting() {
+    SetLabelFits();
+    ArrangeDisplay();
+}
+
+void TFmDisplay::SetLabelFits() {
+    const auto& c = m_engine.Controls;
+    LaTime->SetFit(c.cbFitTime.Checked() ? TDisplayLabel::TFit::OneLine
+                                         : TDisplayLabel::TFit::None);
+    lblMessage->SetFit(c.cbFitMessage.Checked() ? TDisplayLabel::TFit::Wrapped
+                                                : TDisplayLabel::TFit::None);
 }
 
 void TFmDisplay::ApplyDisplayFonts() {
     const auto& c = m_engine.Controls;
-    // Sizes are taken in points as they are, never fitted to the window.
+    // Sizes are taken in points as they are; a label fitted to its size draws at its own.
     const auto size = [](const quorvane::TSpinEdit& edit) {
         const int points = edit.Value();
         return points > 0 ? points : kFallbackPoints;
@@ -190,6 +238,7 @@ void TFmDisplay::ApplyDisplayFonts() {
         label.SetFontFamily(
             QFontDatabase::hasFamily(family) ? family : QString::fromLatin1(kFallbackFamily));
     };
+    SetLabelFits();
     LaTime->SetFontPointSize(size(c.edTimeFontSize));
     applyName(*LaTime, c.edTimeFontName);
     lblMessage->SetFontPointSize(size(c.edMessageFontSize));
@@ -291,6 +340,8 @@ void TFmDisplay::ApplyLayout() {
     const quorvane::TLabelBands bands = quorvane::DockLabels(m_layout, height());
     PlaceLabel(*LaTime, m_layout.Time, bands.Time, width());
     PlaceLabel(*lblMessage, m_layout.Message, bands.Message, width());
+    LaTime->UpdateFit();
+    lblMessage->UpdateFit();
     const QRect pie(kPieLeft, m_layout.PieTop, PieChart->width(), PieChart->height());
     if (PieChart->geometry() != pie)
         PieChart->setGeometry(pie);
@@ -307,22 +358,155 @@ void TFmDisplay::FormShow() {
 void TFmDisplay::ShowWithGeometry() {
     const bool wasHidden = isHidden();
     const quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    m_beforeFullScreen.reset();
+    m_fullScreenWait->stop();
+    if (!m_engine.Controls.MnFullScreen.Checked())
+        SetWindowTypeInPlace(*this, Qt::Tool);
+    QRect outer(g.Left, g.Top, g.Width, g.Height);
+    QScreen* chosen = ChosenScreen();
+    if (chosen)
+        outer = quorvane::CentredOn(chosen->availableGeometry(), outer.size());
     if (g.Maximised) {
         m_wantedOuter.reset();
         SetBorderless(true);
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        // The window manager maximises a window on the screen it is on.
+        if (chosen && screen() != chosen)
+            move(outer.topLeft());
+        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
+                       Qt::WindowMaximized);
     } else {
         SetBorderless(m_engine.Controls.cbBorderless.Checked());
         setWindowState(windowState() &
                        ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        SetOuterBounds(QRect(g.Left, g.Top, g.Width, g.Height));
+        SetOuterBounds(outer);
     }
-    if (!wasHidden)
+    // Full screen comes once the window is up in its normal or maximised state, which is the
+    // state it goes back to.
+    if (wasHidden) {
+        // A compositing manager may have come or gone while the window was hidden.
+        UpdateColourKey();
+        show();
+        FormShow();
+    }
+    if (m_engine.Controls.MnFullScreen.Checked())
+        EnterFullScreen();
+}
+
+void TFmDisplay::ApplyFullScreen() {
+    if (!isVisible())
         return;
-    // A compositing manager may have come or gone while the window was hidden.
-    UpdateColourKey();
-    show();
-    FormShow();
+    if (m_engine.Controls.MnFullScreen.Checked())
+        EnterFullScreen();
+    else
+        LeaveFullScreen();
+    ArrangeDisplay();
+}
+
+bool TFmDisplay::IsFullScreen() const {
+    return windowState() & Qt::WindowFullScreen;
+}
+
+bool TFmDisplay::InFullScreen() const {
+    return IsFullScreen() || m_fullScreenWait->isActive();
+}
+
+bool TFmDisplay::MaximisedState() const {
+    if (InFullScreen() && m_beforeFullScreen)
+        return m_beforeFullScreen->Maximised;
+    return isMaximized();
+}
+
+QScreen* TFmDisplay::ChosenScreen() const {
+    return quorvane::ScreenNamed(QString::fromStdString(m_engine.Controls.MnDisplayScreen.Text()));
+}
+
+void TFmDisplay::EnterFullScreen() {
+    if (InFullScreen())
+        return;
+    const bool maximised = windowState() & Qt::WindowMaximized;
+    const quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    // A window not shown yet has no frame to measure: its wanted bounds are the ones it goes to.
+    const QRect normal = m_wantedOuter.value_or(frameGeometry());
+    m_beforeFullScreen =
+        TBeforeFullScreen{maximised, maximised ? QRect(g.Left, g.Top, g.Width, g.Height) : normal};
+    m_wantedOuter.reset();
+    // The window manager covers the screen the window is on: it goes onto the chosen one first.
+    QScreen* target = ChosenScreen();
+    if (!target)
+        target = screen();
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
+    if (target)
+        setGeometry(target->geometry());
+    // Window managers grant full screen to ordinary windows, not to tool windows.
+    SetWindowTypeInPlace(*this, Qt::Window);
+    m_fullScreenWaits = 0;
+    RequestFullScreen();
+}
+
+// The window manager takes a new window type on in its own time, and refuses full screen to the
+// window until it has: the request waits, a while at most, until the manager allows it.
+void TFmDisplay::RequestFullScreen() {
+    if (!FullScreenAllowed(*this).value_or(true) && m_fullScreenWaits < kFullScreenWaits) {
+        ++m_fullScreenWaits;
+        m_fullScreenWait->start();
+        return;
+    }
+    m_fullScreenWait->stop();
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    ArrangeDisplay();
+}
+
+void TFmDisplay::LeaveFullScreen() {
+    if (!InFullScreen()) {
+        m_beforeFullScreen.reset();
+        return;
+    }
+    m_fullScreenWait->stop();
+    const quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    const TBeforeFullScreen before = m_beforeFullScreen.value_or(
+        TBeforeFullScreen{false, QRect(g.Left, g.Top, g.Width, g.Height)});
+    m_beforeFullScreen.reset();
+    if (before.Maximised) {
+        SetBorderless(true);
+        setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
+        SetWindowTypeInPlace(*this, Qt::Tool);
+        return;
+    }
+    setWindowState(windowState() &
+                   ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    SetWindowTypeInPlace(*this, Qt::Tool);
+    SetBorderless(m_engine.Controls.cbBorderless.Checked());
+    SetOuterBounds(before.Outer);
+}
+
+void TFmDisplay::PlaceOnChosenScreen() {
+    QScreen* target = ChosenScreen();
+    if (!target || !isVisible())
+        return;
+    if (InFullScreen()) {
+        if (screen() == target)
+            return;
+        // Out of full screen and into it again on the new screen; what it goes back to moves
+        // there too.
+        std::optional<TBeforeFullScreen> before = m_beforeFullScreen;
+        if (before && !before->Maximised)
+            before->Outer = quorvane::CentredOn(target->availableGeometry(), before->Outer.size());
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+        setGeometry(target->geometry());
+        setWindowState(windowState() | Qt::WindowFullScreen);
+        m_beforeFullScreen = before;
+        return;
+    }
+    const quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    if (windowState() & Qt::WindowMaximized) {
+        if (screen() == target)
+            return;
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        move(quorvane::CentredOn(target->availableGeometry(), QSize(g.Width, g.Height)).topLeft());
+        setWindowState(windowState() | Qt::WindowMaximized);
+        return;
+    }
+    SetOuterBounds(quorvane::CentredOn(target->availableGeometry(), frameGeometry().size()));
 }
 
 void TFmDisplay::HideRecordingGeometry() {
@@ -333,8 +517,16 @@ void TFmDisplay::HideRecordingGeometry() {
 }
 
 void TFmDisplay::RecordGeometry() {
-    const QRect outer = frameGeometry();
     quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    // In full screen the bounds worth keeping are those it goes back to.
+    if (InFullScreen()) {
+        if (m_beforeFullScreen && !m_beforeFullScreen->Maximised) {
+            const QRect& outer = m_beforeFullScreen->Outer;
+            g = {outer.top(), outer.left(), outer.width(), outer.height(), g.Maximised};
+        }
+        return;
+    }
+    const QRect outer = frameGeometry();
     g.Top = outer.top();
     g.Left = outer.left();
     g.Height = outer.height();
@@ -342,7 +534,11 @@ void TFmDisplay::RecordGeometry() {
 }
 
 void TFmDisplay::LaTimeDblClick() {
-    if (IsNormalState()) {
+    // Out of full screen, a double-click goes back to where the window was, as F11 does.
+    if (InFullScreen()) {
+        m_engine.Controls.MnFullScreen.SetChecked(false);
+        LeaveFullScreen();
+    } else if (IsNormalState()) {
         RecordGeometry();
         m_wantedOuter.reset();
         SetBorderless(true);

@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <optional>
 
+class QScreen;
+class QTimer;
 class TDisplayLabel;
 class TVrPercentPie;
 
@@ -46,6 +48,9 @@ public:
     // cbBorderlessClick: the border follows "Borderless Window" while the window is normal.
     void ApplyBorder() override;
     void ApplyOperatorEffects() override;
+    // "Fit Time To Window" and "Fit Message To Window": the labels' text follows their size, or
+    // keeps the size set in points.
+    void ApplyFitting();
 
     // ShowDisplayWindow(true): shows the window with the bounds of DisplayGeometry, maximised
     // and borderless when it says Maximised. Coming out of hiding, it re-applies the counter
@@ -59,6 +64,18 @@ public:
     void LaTimeDblClick();
     // Whether pixels of the key colour are see-through at the moment.
     bool ColourKeyActive() const;
+
+    // "Full Screen": the window covers the chosen screen, or the one it is on, above panels and
+    // without border; turned off, it goes back exactly to the bounds and state it had before.
+    // A hidden window takes it when it is next shown.
+    void ApplyFullScreen();
+    bool IsFullScreen() const;
+    // "Display Screen": a visible window moves to the chosen screen, centred with its size, or
+    // maximised or full screen there as it is. Nothing happens while no such screen is connected.
+    void PlaceOnChosenScreen();
+    // Whether the window counts as maximised for the settings: in full screen, the state it goes
+    // back to.
+    bool MaximisedState() const;
 
 signals:
     // A close request (Alt+F4, the window manager) does not close this window: the control
@@ -74,6 +91,12 @@ protected:
 
 private:
     void FormShow();
+    void EnterFullScreen();
+    void RequestFullScreen();
+    void LeaveFullScreen();
+    // Full screen, or on its way there.
+    bool InFullScreen() const;
+    QScreen* ChosenScreen() const;
     void LaTimeMouseMove(const QPointF& globalPosition);
     bool IsNormalState() const;
     void SetBorderless(bool borderless);
@@ -82,6 +105,7 @@ private:
     void FrameMayHaveChanged();
     void SnapToScreenEdges();
     void ApplyLayout();
+    void SetLabelFits();
     void UpdateTimePie(bool needsTimeText);
     void UpdateColourKey();
     QMargins FrameMargins() const;
@@ -108,6 +132,15 @@ private:
     QMargins m_knownMargins;
     bool m_placing = false;
     std::optional<QPoint> m_snappedFrom;
+
+    // What full screen goes back to: maximised, or these outer bounds in the normal state.
+    struct TBeforeFullScreen {
+        bool Maximised = false;
+        QRect Outer;
+    };
+    std::optional<TBeforeFullScreen> m_beforeFullScreen;
+    QTimer* const m_fullScreenWait;
+    int m_fullScreenWaits = 0;
 
     // Dragging by a label.
     bool m_dragging = false;

@@ -52,13 +52,16 @@ struct ClockCase {
     int counterMode;
     int startSecond; // of the day, when the minute starts
     int target;
+    bool fit; // "Fit Time To Window"
 };
 
 // 1200 ticks of 50 ms: one minute. Without seconds the minute is taken across a change of the
 // minute, so the text changes once.
 const ClockCase kClockCases[] = {
-    {"clock-seconds", "24 h clock hh:mm:ss", 5, 12 * 3600, 60},
-    {"clock-minutes", "24 h clock hh:mm", 7, 12 * 3600 + 30, 1},
+    {"clock-seconds", "24 h clock hh:mm:ss", 5, 12 * 3600, 60, false},
+    {"clock-minutes", "24 h clock hh:mm", 7, 12 * 3600 + 30, 1, false},
+    {"clock-seconds-fitted", "24 h clock hh:mm:ss, fitted", 5, 12 * 3600, 60, true},
+    {"clock-minutes-fitted", "24 h clock hh:mm, fitted", 7, 12 * 3600 + 30, 1, true},
 };
 
 long StatusKilobytes(const char* field) {
@@ -162,9 +165,11 @@ int RunClock(const ClockCase& k) {
     auto& c = world.c;
     c.edTimeFontSize.SetValue(300);
     c.cbShowTimePie.SetChecked(true); // never shown in the clock modes
+    c.cbFitTime.SetChecked(k.fit);
     world.clock.second = k.startSecond;
     world.Prepare(k.counterMode, 0);
     ShowFullHd(world);
+    world.display.ApplyFitting();
     world.engine.actRun.Execute();
     QCoreApplication::processEvents();
 
@@ -188,7 +193,7 @@ int RunClock(const ClockCase& k) {
         }
     }
     const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    std::printf("%-24s  tick %d ms  text changes %3d  LaTime repaints %3d (target %2d)  "
+    std::printf("%-30s  tick %d ms  text changes %3d  LaTime repaints %3d (target %2d)  "
                 "other repaints %d  %.3f ms per tick\n",
                 k.what, tick, textChanges, time.paints, k.target, others.paints, total / 1200);
     return 0;

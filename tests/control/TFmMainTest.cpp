@@ -172,13 +172,14 @@ TEST_F(ControlWindowTest, TabOrderOfEachTab) {
         {"tsOptions",
          Names({"edCounterMode", "edDisplayWidth", "edTimeFontName", "edTimeFontSize",
                 "cbBorderless", "cbStayOnTop", "cbMinimiseControlsToTray", "cbShowCountInTitleBar",
-                "cbQuickRestart", "cbShowTimePie", "edCounterInterval"})},
+                "cbQuickRestart", "cbShowTimePie", "edCounterInterval", "cbFitTime"})},
         // Stop is disabled at start, so the Tab key passes it by.
         {"tsSound", Names({"edSoundTiming", "btTimingSoundPlay", "edSoundAtEnd", "btEndSoundPlay",
                            "edSoundAtEndLoop"})},
         // Send and Clear are disabled until there is a message.
-        {"tsMessage", Names({"edtMessageText", "edMessageTime", "cbAutoClearEditor",
-                             "edMessageMode", "edMessageFontName", "edMessageFontSize"})},
+        {"tsMessage",
+         Names({"edtMessageText", "edMessageTime", "cbAutoClearEditor", "edMessageMode",
+                "edMessageFontName", "edMessageFontSize", "cbFitMessage"})},
     };
     for (const auto& c : cases) {
         ShowTab(c.page);

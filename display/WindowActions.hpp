@@ -1,0 +1,10 @@
+#pragma once
+
+#include <optional>
+
+class QWidget;
+
+// Whether the window manager lets `window` go full screen now, as it states in the window's
+// _NET_WM_ALLOWED_ACTIONS: nothing when it states nothing (no X11, no such manager, or a window
+// it has not taken on yet), so that the caller may go ahead.
+std::optional<bool> FullScreenAllowed(const QWidget& window);

@@ -1,0 +1,248 @@
+// The display window on a chosen screen, full screen and fitted digits, against a real window
+// manager: Xvfb cut into two named screens with openbox managing the windows, the keys real X
+// input (xdotool).
+#include "../ControlWindowFixture.hpp"
+#include "FittedFont.hpp"
+#include "ScreenChoice.hpp"
+#include "TDisplayLabel.hpp"
+#include "TempFolderTest.hpp"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScreen>
+#include <QWindow>
+#include <functional>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+constexpr int kWait = 15000;
+
+// Waits for `condition` as the window manager works; a failure is the test's, with what was seen
+// last. (Qt Test's QTRY_ macros report to Qt Test, which does not run here.)
+template <class Condition>
+::testing::AssertionResult Eventually(Condition condition, const std::function<QString()>& seen) {
+    if (QTest::qWaitFor(condition, kWait))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "still " << seen().toStdString();
+}
+
+QString Text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QString WindowProperties(const QWidget& window, const QStringList& names) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                QStringList{QStringLiteral("-id"), QString::number(window.winId())} + names);
+    xprop.waitForFinished();
+    return QString::fromLatin1(xprop.readAllStandardOutput());
+}
+
+::testing::AssertionResult FrameBecomes(const QWidget& window, const QRect& wanted) {
+    return Eventually([&] { return window.frameGeometry() == wanted; },
+                      [&] {
+                          return Text(window.frameGeometry()) + QStringLiteral(", not ") +
+                                 Text(wanted) + QStringLiteral("; ") +
+                                 WindowProperties(window,
+                                                  {QStringLiteral("_NET_WM_STATE"),
+                                                   QStringLiteral("_NET_WM_WINDOW_TYPE"),
+                                                   QStringLiteral("_NET_WM_ALLOWED_ACTIONS"),
+                                                   QStringLiteral("_NET_FRAME_EXTENTS")}) +
+                                 QStringLiteral(" geometry ") + Text(window.geometry());
+                      });
+}
+
+void XKey(const char* key) {
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QLatin1String(key)}),
+        0);
+}
+
+// Full screen as the X server and the window manager have it: the client area is the whole
+// screen, the manager draws no frame around it and states it full screen. (Qt's own frame
+// geometry may still hold the margins of the frame the window had before.)
+::testing::AssertionResult FullScreenOn(const QWidget& window, const QScreen* screen) {
+    const auto properties = [&] {
+        return WindowProperties(
+            window, {QStringLiteral("_NET_WM_STATE"), QStringLiteral("_NET_FRAME_EXTENTS")});
+    };
+    return Eventually(
+        [&] {
+            const QString said = properties();
+            return window.geometry() == screen->geometry() &&
+                   said.contains(u"_NET_WM_STATE_FULLSCREEN") &&
+                   said.contains(u"_NET_FRAME_EXTENTS(CARDINAL) = 0, 0, 0, 0");
+        },
+        [&] { return Text(window.geometry()) + QStringLiteral("; ") + properties(); });
+}
+
+QString NetWmState(const QWidget& window) {
+    return WindowProperties(window, {QStringLiteral("_NET_WM_STATE")});
+}
+
+QScreen* Screen(const char* name) {
+    return ScreenNamed(QLatin1String(name));
+}
+
+// The smallest rectangle holding every pixel of `colour`.
+QRect InkBox(const QImage& image, const QColor& colour) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The display window shown with these bounds, on the screen named, if any.
+std::string SettingsFile(const char* screen, bool fitTime = false) {
+    return std::string("[Windows]\r\nDisplay Visible=1\r\nDisplay Left=50\r\nDisplay Top=60\r\n"
+                       "Display Width=600\r\nDisplay Height=300\r\n[Screens]\r\nDisplay Screen=") +
+           screen + "\r\nFit Time=" + (fitTime ? "1" : "0") + "\r\n";
+}
+
+struct Screens : TempFolderTest, ControlWorld {
+    std::unique_ptr<TFmMain> window;
+    std::string settings;
+
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    }
+    void TearDown() override {
+        window.reset();
+        TempFolderTest::TearDown();
+    }
+    void Start(const std::string& file) {
+        settings = PathOf("screens.ini");
+        Put(settings, file);
+        window = std::make_unique<TFmMain>(clock, timers, sound, dialogs,
+                                           TSettingsChoice{settings, SettingsSource::Argument});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_NE(window->Display(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Display()));
+    }
+    TFmDisplay& Display() { return *window->Display(); }
+    TControls& Controls() { return window->Engine().Controls; }
+    void ActivateDisplay() {
+        Display().activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Display().isActiveWindow(); }, kWait));
+    }
+    QRect CentredOnScreen(const char* name) {
+        return CentredOn(Screen(name)->availableGeometry(), QSize(600, 300));
+    }
+};
+
+TEST_F(Screens, QtSeesTwoNamedScreensAndTheMenuListsThemWithTheChosenOneChecked) {
+    Start(SettingsFile("DP-2"));
+    ASSERT_EQ(QGuiApplication::screens().size(), 2);
+    ASSERT_NE(Screen("HDMI-1"), nullptr);
+    ASSERT_NE(Screen("DP-2"), nullptr);
+    EXPECT_EQ(Screen("HDMI-1")->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(Screen("DP-2")->geometry(), QRect(1920, 0, 1280, 1024));
+
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("MnDisplayScreen"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList captions;
+    QString checked;
+    for (QAction* item : menu->actions()) {
+        captions << item->text();
+        if (item->isChecked())
+            checked = item->text();
+    }
+    EXPECT_EQ(captions,
+              QStringList({QStringLiteral("As Placed"), QStringLiteral("HDMI-1 1920 \u00D7 1080"),
+                           QStringLiteral("DP-2 1280 \u00D7 1024")}));
+    EXPECT_EQ(checked, QStringLiteral("DP-2 1280 \u00D7 1024"));
+
+    // Choosing another screen in the menu moves the window there at once.
+    ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("DP-2")));
+    menu->actions().at(1)->trigger();
+    EXPECT_EQ(Controls().MnDisplayScreen.Text(), "HDMI-1");
+    ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("HDMI-1")));
+}
+
+TEST_F(Screens, FullScreenCoversTheChosenScreenAndF11RestoresTheBoundsExactly) {
+    Start(SettingsFile("DP-2", true));
+    const QRect placed = CentredOnScreen("DP-2");
+    ASSERT_TRUE(FrameBecomes(Display(), placed));
+    ActivateDisplay();
+
+    XKey("F11");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Display().IsFullScreen(); }, kWait));
+    EXPECT_TRUE(Controls().MnFullScreen.Checked());
+    // The whole screen, frame and all, and no frame.
+    ASSERT_TRUE(FullScreenOn(Display(), Screen("DP-2")));
+
+    // What the screen shows: the fitted digits span the screen but for the margin, whole.
+    ASSERT_TRUE(Eventually([this] { return Display().LaTime->size() == Screen("DP-2")->size(); },
+                           [this] { return Text(Display().LaTime->geometry()); }));
+    QTest::qWait(200);
+    const QImage shot = Screen("DP-2")->grabWindow(Display().winId()).toImage();
+    ASSERT_EQ(shot.size(), QSize(1280, 1024));
+    const QRect ink = InkBox(shot, QColor(0xC0, 0xC0, 0xC0)); // the stopped colour
+    ASSERT_FALSE(ink.isEmpty());
+    const int margin = 1280 * kFitMarginPercent / 100;
+    EXPECT_GE(ink.left(), margin - 1);
+    EXPECT_LE(ink.right(), 1280 - margin);
+    EXPECT_GT(ink.width(), 1280 * 8 / 10);
+    EXPECT_GT(ink.top(), 0);
+    EXPECT_LT(ink.bottom(), 1023);
+
+    XKey("F11");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Display().IsFullScreen(); }, kWait));
+    EXPECT_FALSE(Controls().MnFullScreen.Checked());
+    ASSERT_TRUE(FrameBecomes(Display(), placed));
+    EXPECT_TRUE(
+        Eventually([this] { return !NetWmState(Display()).contains(u"_NET_WM_STATE_FULLSCREEN"); },
+                   [this] { return NetWmState(Display()); }));
+
+    // Full screen again, then closed: the file keeps full screen and the bounds it goes back to.
+    XKey("F11");
+    ASSERT_TRUE(FullScreenOn(Display(), Screen("DP-2")));
+    window->close();
+    const std::string saved = Get(settings);
+    EXPECT_NE(saved.find("Display Left=" + std::to_string(placed.left()) + "\r\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("Display Width=600\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Display Maximised=0\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[Screens]\r\nDisplay Screen=DP-2\r\nFit Time=1\r\nFull Screen=1\r\n"),
+              std::string::npos)
+        << saved;
+}
+
+TEST_F(Screens, AWindowStartedFullScreenAndMaximisedGoesBackToMaximised) {
+    Start("[Windows]\r\nDisplay Visible=1\r\nDisplay Maximised=1\r\nDisplay Width=600\r\n"
+          "Display Height=300\r\n[Screens]\r\nDisplay Screen=HDMI-1\r\nFull Screen=1\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Display().IsFullScreen(); }, kWait));
+    ASSERT_TRUE(FullScreenOn(Display(), Screen("HDMI-1")));
+    ActivateDisplay();
+    XKey("F11");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Display().isMaximized(); }, kWait));
+    EXPECT_FALSE(Display().IsFullScreen());
+    ASSERT_TRUE(FrameBecomes(Display(), Screen("HDMI-1")->availableGeometry()));
+}
+
+TEST_F(Screens, TheChosenScreenNotConnectedOpensAsPlacedAndTakesTheWindowWhenPluggedIn) {
+    Start(SettingsFile("DP-3"));
+    ASSERT_TRUE(FrameBecomes(Display(), QRect(50, 60, 600, 300)));
+
+    QProcess splitter;
+    splitter.start(qEnvironmentVariable("QUORVANE_SCREEN_SPLITTER"),
+                   {QStringLiteral("DP-3=1280x1024+3200+0")});
+    ASSERT_TRUE(splitter.waitForReadyRead(kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen("DP-3") != nullptr; }, kWait));
+    ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("DP-3")));
+    splitter.closeWriteChannel();
+    ASSERT_TRUE(splitter.waitForFinished(kWait));
+}
+
+} // namespace

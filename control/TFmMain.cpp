@@ -923,8 +923,16 @@ void TFmMain::SetControlTimeText(const std::string& text) {
 }
 
 void TFmMain::SetControlTimeColour(Colour colour) {
+    // Every tick applies the state's colour again; a palette set anew propagates and repaints.
+    const QColor wanted = ToQColor(colour);
     QPalette palette = LaTime->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(colour));
+    const auto holds = [&palette, &wanted](QPalette::ColorGroup group) {
+        return palette.isBrushSet(group, QPalette::WindowText) &&
+               palette.color(group, QPalette::WindowText) == wanted;
+    };
+    if (holds(QPalette::Active) && holds(QPalette::Inactive) && holds(QPalette::Disabled))
+        return;
+    palette.setColor(QPalette::WindowText, wanted);
     LaTime->setPalette(palette);
 }
 
@@ -938,9 +946,12 @@ void TFmMain::SetControlTimeBackColour(Colour colour) {
 }
 
 void TFmMain::SetTitleText(const std::string& text) {
+    // Every tick sets the title, which changes once a second at most: an unchanged title sends
+    // nothing to the window system.
     const QString title = ToQt(text);
-    setWindowTitle(title);
-    if (m_trayIcon->isVisible())
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    if (m_trayIcon->isVisible() && m_trayIcon->toolTip() != title)
         m_trayIcon->setToolTip(title);
 }
 

@@ -83,14 +83,14 @@ void Compact(QLayout* layout) {
     layout->setSpacing(3);
 }
 
-// Sets the topmost state; an unchanged topmost state is re-asserted by raising, which does not
-// activate the window, so that a window that came up since goes back under it.
-void KeepOnTop(QWidget& window, bool onTop) {
+// Sets the topmost state; returns whether an unchanged topmost state is to be re-asserted by
+// raising, which does not activate the window, so that a window that came up since goes back
+// under it.
+bool KeepOnTop(QWidget& window, bool onTop) {
     if (ApplyStayOnTop(window, onTop) || !onTop || !window.isVisible())
-        return;
-    if (QApplication::activePopupWidget() == nullptr &&
-        QApplication::activeModalWidget() == nullptr)
-        window.raise();
+        return false;
+    return QApplication::activePopupWidget() == nullptr &&
+           QApplication::activeModalWidget() == nullptr;
 }
 
 constexpr char kSettingsFileMissing[] = "The specified ini file could not be found.\r\n\r\nIt will "
@@ -111,6 +111,7 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
     , m_engine(std::make_unique<TTimerEngine>(*this, clock, timers, sound))
     , m_binder([this](const std::function<void()>& handler) { RunOperator(handler); })
     , m_settings(std::move(settings)) {
+    m_stacking = std::make_unique<TStackingKeeper>();
     // Before any control exists: Qt keeps the first interface it makes for a control.
     InstallControlAccessibility();
     BuildWindow();
@@ -967,9 +968,12 @@ void TFmMain::ShowWarning(const std::string& text) {
 
 void TFmMain::SetStayOnTop(bool onTop) {
     // The display window first, so that the operator's window stays above it.
-    if (FmDisplay)
-        KeepOnTop(*FmDisplay, onTop);
-    KeepOnTop(*this, onTop);
+    std::vector<QWidget*> raise;
+    if (FmDisplay && KeepOnTop(*FmDisplay, onTop))
+        raise.push_back(FmDisplay.get());
+    if (KeepOnTop(*this, onTop))
+        raise.push_back(this);
+    m_stacking->Raise(raise);
 }
 
 void TFmMain::ShowDisplayWindow(bool show) {

@@ -17,7 +17,6 @@
 #include <cstdlib>
 
 using quorvane::Colour;
-using quorvane::CounterState;
 
 namespace {
 
@@ -125,8 +124,7 @@ bool TFmDisplay::IsVisible() const {
 
 void TFmDisplay::RefreshDisplay() {
     ShowTimeCaption(QString::fromStdString(m_engine.Counter.TimeText));
-    ShowMessageCaption(m_engine.MessageShowing ? QString::fromStdString(m_engine.MessageText)
-                                               : QString());
+    ShowMessageCaption(QString::fromStdString(m_engine.DisplayedMessage()));
     UpdateTimePie(false);
     ArrangeDisplay();
 }
@@ -154,8 +152,7 @@ void TFmDisplay::SetMessageColour(Colour colour) {
 }
 
 void TFmDisplay::ShowMessageText() {
-    ShowMessageCaption(m_engine.MessageShowing ? QString::fromStdString(m_engine.MessageText)
-                                               : QString());
+    ShowMessageCaption(QString::fromStdString(m_engine.DisplayedMessage()));
     ArrangeDisplay();
 }
 
@@ -170,7 +167,7 @@ void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
 void TFmDisplay::ArrangeDisplay() {
     const int digitHeight = LaTime->LineHeight();
     m_layout = quorvane::ArrangeLayout(m_layout, m_engine.Controls.edMessageMode.ItemIndex(),
-                                       m_engine.MessageText.empty(), height(), digitHeight,
+                                       m_engine.MessageText().empty(), height(), digitHeight,
                                        PieChart->height());
     ApplyLayout();
 }
@@ -238,8 +235,7 @@ void TFmDisplay::PresentCaptions() {
     if (attention) {
         // The digits and the message blink whatever the state's own display mode shows.
         time = QString::fromStdString(m_engine.Counter.TimeText);
-        message =
-            m_engine.MessageShowing ? QString::fromStdString(m_engine.MessageText) : QString();
+        message = QString::fromStdString(m_engine.DisplayedMessage());
     }
     if (dark || (attention && m_engine.AttentionPhase() == 1)) {
         time.clear();
@@ -257,16 +253,13 @@ void TFmDisplay::PresentCaptions() {
 }
 
 void TFmDisplay::UpdateTimePie(bool needsTimeText) {
-    const int mode = m_engine.CounterMode();
-    bool visible = m_engine.Controls.cbShowTimePie.Checked() && mode >= 0 && mode <= 3 &&
-                   m_engine.CurrentState() != CounterState::Expired && !m_engine.Blackout();
+    bool visible = m_engine.PieVisible();
     // Switching the pie on while the digits are blanked or in their hidden flash half keeps it
     // hidden until the next refresh.
     if (needsTimeText)
         visible = visible && !m_timeCaption.isEmpty();
     if (visible) {
-        if (const auto values =
-                quorvane::PieValues(mode, m_engine.Counter.Count, m_engine.Counter.StartTime)) {
+        if (const auto values = m_engine.PieSegments()) {
             PieChart->SetSegmentValue(0, values->first);
             PieChart->SetSegmentValue(1, values->second);
         }

@@ -130,7 +130,7 @@ struct FakeDisplay : IDisplayView {
     bool IsVisible() const override { return visible; }
     void RefreshDisplay() override {
         timeLabel = engine->Counter.TimeText;
-        messageLabel = engine->MessageShowing ? engine->MessageText : std::string();
+        messageLabel = engine->DisplayedMessage();
         ++arranged;
     }
     void SetTimeText(const std::string& t) override { timeLabel = t; }
@@ -142,7 +142,7 @@ struct FakeDisplay : IDisplayView {
     void SetMessageCaption(const std::string& t) override { messageLabel = t; }
     void SetMessageColour(Colour c) override { messageColour = c; }
     void ShowMessageText() override {
-        messageLabel = engine->MessageShowing ? engine->MessageText : std::string();
+        messageLabel = engine->DisplayedMessage();
         ++arranged;
     }
     void SetBackColour(Colour, bool) override {}

@@ -8,7 +8,9 @@
 // centred horizontally, clipped at the label's edges unless it is fitted to them. It paints itself
 // so that, while the window's colour key is on, its pixels of exactly the key colour come out
 // fully transparent, as a colour-keyed window shows them. Every setter leaves the label alone
-// when the value is the one it has, since the engine re-applies its state at every tick.
+// when the value is the one it has, since the engine re-applies its state at every tick. A new
+// caption repaints only the characters that changed where the others keep their places: the
+// digits of a clock fill a maximised window, and one of them changes in a second.
 class TDisplayLabel : public QLabel {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
     void SetTextAlignment(Qt::Alignment alignment);
     void SetFontFamily(const QString& family);
     void SetFontPointSize(int points);
+    // The height of a line of the label's font, kept until the font changes.
+    int LineHeight() const;
     // The font as set, whatever fitting makes of it; font() is the one the text is drawn in.
     const QFont& SetFont() const { return m_setFont; }
     void SetBaseFont(const QFont& font);
@@ -40,11 +44,20 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     int DrawFlags() const;
     void ApplyFont(const QFont& font);
+    // The part of the label that differs between the two captions, or the whole label where
+    // the characters do not keep their places.
+    QRect ChangedArea(const QString& from, const QString& to) const;
+
+    QColor m_textColour = Qt::black;
+    QColor m_backColour = Qt::black;
+    std::optional<QColor> m_colourKey;
+    mutable int m_lineHeight = -1;
 
     QFont m_setFont;
     TFit m_fit = TFit::None;
@@ -59,10 +72,6 @@ private:
     TFitKey m_fitKey;
     // The time keeps its size while its digits are blanked or flash: the last text shown.
     QString m_fitText;
-
-    QColor m_textColour = Qt::black;
-    QColor m_backColour = Qt::black;
-    std::optional<QColor> m_colourKey;
 };
 
 // Makes every pixel of exactly the key colour (and opaque) fully transparent.

@@ -57,8 +57,8 @@ TEST_F(Fit, FittedDigitsFillTheirLabelWithinTheMarginInEveryMessageMode) {
         SCOPED_TRACE(k.name);
         c.edMessageMode.SetItemIndex(k.messageMode);
         Prepare(2, k.start);
-        SendMessage(k.message);
         Show(10, 10, k.window.width(), k.window.height());
+        SendMessage(k.message);
         c.cbFitTime.SetChecked(true);
         display.ApplyFitting();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));

@@ -167,7 +167,7 @@ void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
 }
 
 void TFmDisplay::ArrangeDisplay() {
-    const int digitHeight = QFontMetrics(LaTime->font()).height();
+    const int digitHeight = LaTime->LineHeight();
     m_layout =
         quorvane::ArrangeLayout(m_layout, m_source.MessageMode(), m_source.MessageText().empty(),
                                 height(), digitHeight, PieChart->height());

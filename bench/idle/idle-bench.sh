@@ -8,7 +8,7 @@
 # reads, for both processes in the same moment:
 #   CPU       the run time of all threads (/proc/PID/task/*/schedstat, first field) over the
 #             window, in % of one core;
-#   memory    PSS and private memory from /proc/PID/smaps_rollup at the end of the window;
+#   memory    PSS and its anonymous part from /proc/PID/smaps_rollup at the end of the window;
 #   wake-ups  voluntary context switches per second, per thread.
 # It prints both figures and their ratio per window, then the median, lowest and highest ratio.
 # Other load on the machine slows both alike: compare ratios taken in one run, not figures of
@@ -126,11 +126,12 @@ snapshot() {
     echo "${task##*/} $run $vol $name"
   done
 }
-# memory <pid>: "PSS MB, private MB" from smaps_rollup. PSS shares the libraries with every process
-# that maps them, so it moves with what else runs; the private part does not.
+# memory <pid>: PSS and its anonymous part from smaps_rollup, in MB. The file-backed part moves with
+# what else maps the same libraries and with which code pages the kernel keeps resident on a
+# loaded machine; the anonymous part is the program's own heap, stacks and images.
 memory() {
-  awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { u += $2 }
-    END { printf "PSS %.1f MB, private %.1f MB", p / 1024, u / 1024 }' "/proc/$1/smaps_rollup"
+  awk '/^Pss:/ { p = $2 } /^Pss_Anon:/ { a = $2 }
+    END { printf "PSS %.1f MB (anon %.1f MB)", p / 1024, a / 1024 }' "/proc/$1/smaps_rollup"
 }
 
 # report <before> <after> <seconds>: "cpu%" on the first line, then "wakeups/s tid name" lines.

@@ -732,7 +732,7 @@ void TFmMain::FormShow() {
 
 void TFmMain::CreateDisplayWindow() {
     // A top-level window of its own, not a child: it lives on another screen.
-    FmDisplay = std::make_unique<TFmDisplay>(*m_engine);
+    FmDisplay = std::make_unique<TFmDisplay>(*m_engine, m_engine->DisplayGeometry);
     FmDisplay->setWindowIcon(windowIcon());
     m_engine->SetDisplay(FmDisplay.get());
     // The program's keys work in the display window too.

@@ -686,7 +686,7 @@ void TFmMain::LoadSettings() {
         return;
     }
     TWindowPlace place;
-    LoadSettingsFile(m_settings.Path, *m_engine, place);
+    LoadSettingsFile(m_settings.Path, *m_engine, place, &m_remoteSettings);
     // "Main Top" and "Main Left" take effect at once.
     PlaceAt(QPoint(place.Left, place.Top));
 }
@@ -774,7 +774,7 @@ bool TFmMain::FormClose() {
     bool saved = false;
     RunOperator([this, &saved] {
         SaveSettingsFile(m_settings.Path, *m_engine, MainWindowPlace(),
-                         FmDisplay != nullptr && FmDisplay->isMaximized());
+                         FmDisplay != nullptr && FmDisplay->isMaximized(), &m_remoteSettings);
         saved = true;
     });
     return saved;

@@ -208,6 +208,7 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     c.edSoundAtEndLoop.OnClick = applyBorder;
     c.cbAutoClearEditor.OnClick = applyBorder;
     c.cbShowTimePie.OnClick = [this] {
+        StateChanged.Notify();
         if (m_display)
             m_display->RefreshTimePie();
     };
@@ -220,6 +221,7 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
                                   !Controls.edtMessageText.Text().empty());
     };
     c.edMessageMode.OnChange = [this] {
+        StateChanged.Notify();
         if (m_display)
             m_display->ArrangeDisplay();
     };
@@ -266,6 +268,7 @@ TTimerEngine::~TTimerEngine() {
 }
 
 void TTimerEngine::RefreshDisplay() {
+    StateChanged.Notify();
     if (m_display)
         m_display->RefreshDisplay();
 }
@@ -441,6 +444,7 @@ void TTimerEngine::SetFlashPeriod(int period) {
 }
 
 void TTimerEngine::ApplyColour(Colour colour) {
+    TextColour = colour;
     m_view.SetControlTimeColour(colour);
     SetDisplayTextColour(colour);
 }
@@ -546,6 +550,7 @@ void TTimerEngine::OnStateApplied(CounterState state) {
         break;
     }
     UpdateTimeLeftCommands(state);
+    StateChanged.Notify();
 }
 
 // ---- the operator's actions during a show ----------------------------------------------------
@@ -669,6 +674,7 @@ void TTimerEngine::AttentionTimerTimer() {
 }
 
 void TTimerEngine::ApplyOperatorEffects() {
+    StateChanged.Notify();
     if (m_display)
         m_display->ApplyOperatorEffects();
 }
@@ -710,6 +716,7 @@ void TTimerEngine::SetDisplayTextColour(Colour colour) {
 }
 
 void TTimerEngine::SetDisplayBackColour(Colour colour) {
+    StateChanged.Notify();
     if (m_display)
         m_display->SetBackColour(colour, Controls.cbTransparent.Checked());
 }
@@ -724,6 +731,7 @@ void TTimerEngine::FlashTimerTimer() {
     }
     if (MessageDisplayMode == DisplayMode::Flashing && m_display)
         m_display->SetMessageCaption(FlashPhase == 1 ? std::string() : MessageText);
+    StateChanged.Notify();
 }
 
 void TTimerEngine::StayOnTopTimerTimer() {
@@ -770,6 +778,7 @@ void TTimerEngine::SetMessageDisplayMode(DisplayMode mode) {
     MessageDisplayMode = mode;
     UpdateFlashTimer();
     FlashPhase = 0;
+    StateChanged.Notify();
 }
 
 void TTimerEngine::actMessageSendExecute() {
@@ -796,6 +805,7 @@ void TTimerEngine::actMessageSendExecute() {
     actMessageSend.SetEnabled(false);
     actMessageClear.SetEnabled(true);
     m_view.FocusMessageClear();
+    StateChanged.Notify();
 }
 
 void TTimerEngine::actMessageClearExecute() {
@@ -813,6 +823,7 @@ void TTimerEngine::actMessageClearExecute() {
     c.edMessageTime.SetEnabled(true);
     actMessageClear.SetEnabled(false);
     m_view.FocusMessageEditor();
+    StateChanged.Notify();
 }
 
 void TTimerEngine::tsMessageShow() {

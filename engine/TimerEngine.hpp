@@ -182,6 +182,11 @@ public:
     std::string MessageText;
     bool MessageShowing = false;
     TDisplayGeometry DisplayGeometry;
+    // The colour the digits were given last by the state.
+    Colour TextColour = 0;
+    // Tells observers (the remote control) that what the windows show may have changed. Several
+    // notices may come for one change; an observer compares what it reads.
+    TNotifier StateChanged;
 
     CounterState CurrentState() const { return Counter.CurrentState(); }
     int CounterMode() const override { return Controls.edCounterMode.ItemIndex(); }

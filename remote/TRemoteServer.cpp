@@ -233,14 +233,17 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
             ReplyError(request, socket, 400, QStringLiteral("a WebSocket upgrade is expected"));
             return true;
         }
+        // A refused upgrade ends the connection: a WebSocket client waits for it.
         if (!OriginAllowed(request.value("Origin"))) {
             ReplyError(request, socket, 403, QStringLiteral("pages of other sites are refused"));
+            socket->disconnectFromHost();
             return true;
         }
         while (!m_upgrades.empty() && m_upgrades.front() < Now() - kUpgradeWaitMs)
             m_upgrades.pop_front();
         if (m_clients.size() + static_cast<qsizetype>(m_upgrades.size()) >= kMostWebSocketClients) {
             ReplyError(request, socket, 503, QStringLiteral("too many viewers"));
+            socket->disconnectFromHost();
             return true;
         }
         // Writing nothing and answering true lets the server upgrade the connection.

@@ -26,6 +26,7 @@ namespace quorvane {
 class TRemoteControl;
 }
 class TShortcutPriority;
+class TStackingKeeper;
 
 // The operator's window and the program's main window: the time mirror, the four command
 // buttons, five tabs of settings, the menus, the tray icon and the program-wide shortcuts. It owns
@@ -69,6 +70,7 @@ public:
 
     void MnExitClick();
     void MnAboutClick();
+    void MnRemoteControlClick();
     // Hides the window and its taskbar entry behind the tray icon.
     void MinimiseToTray();
     void MnShowControlsClick();
@@ -164,5 +166,6 @@ private:
     // The commands and main-menu items whose keys belong to the whole program.
     std::vector<QAction*> m_programActions;
     // Declared last, so that it goes first: it reads the engine until it is gone.
+    std::unique_ptr<TStackingKeeper> m_stacking;
     std::unique_ptr<TFmDisplay> FmDisplay;
 };

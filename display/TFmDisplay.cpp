@@ -17,7 +17,6 @@
 #include <cstdlib>
 
 using quorvane::Colour;
-using quorvane::CounterState;
 
 namespace {
 
@@ -26,8 +25,9 @@ constexpr int kMinimumOuterHeight = 100;
 constexpr int kSnapDistance = 5;
 constexpr int kPieLeft = 4;
 constexpr int kPieSize = 75;
-constexpr int kFallbackPoints = 48;
-const char* const kFallbackFamily = "Arial";
+// The labels' font until the operator's fonts are applied.
+constexpr int kLabelPoints = 48;
+const char* const kLabelFamily = "Arial";
 
 // The engine's colours are 0x00BBGGRR, red in the low byte.
 QColor QColorFromColour(Colour colour) {
@@ -36,7 +36,7 @@ QColor QColorFromColour(Colour colour) {
 }
 
 QFont LabelFont() {
-    QFont font(QString::fromLatin1(kFallbackFamily), kFallbackPoints);
+    QFont font(QString::fromLatin1(kLabelFamily), kLabelPoints);
     font.setBold(true);
     font.setFixedPitch(true);
     return font;
@@ -81,17 +81,18 @@ void PlaceLabel(TDisplayLabel& label, const quorvane::TLabelLayout& layout,
 
 } // namespace
 
-TFmDisplay::TFmDisplay(quorvane::TTimerEngine& engine)
+TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeometry& geometry)
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , LaTime(new TDisplayLabel(QStringLiteral("00:00:00"), this))
     , lblMessage(new TDisplayLabel(QStringLiteral("Message"), this))
     , PieChart(new TVrPercentPie(this))
-    , m_engine(engine) {
+    , m_source(source)
+    , m_geometry(geometry) {
     setObjectName(QStringLiteral("FmDisplay"));
     setWindowTitle(QStringLiteral("Quorvane"));
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumSize(kMinimumOuterWidth, kMinimumOuterHeight);
-    resize(engine.DisplayGeometry.Width, engine.DisplayGeometry.Height);
+    resize(geometry.Width, geometry.Height);
 
     LaTime->setObjectName(QStringLiteral("LaTime"));
     LaTime->setFont(LabelFont());
@@ -124,9 +125,8 @@ bool TFmDisplay::IsVisible() const {
 }
 
 void TFmDisplay::RefreshDisplay() {
-    ShowTimeCaption(QString::fromStdString(m_engine.Counter.TimeText));
-    ShowMessageCaption(m_engine.MessageShowing ? QString::fromStdString(m_engine.MessageText)
-                                               : QString());
+    ShowTimeCaption(QString::fromStdString(m_source.TimeText()));
+    ShowMessageCaption(QString::fromStdString(m_source.DisplayedMessage()));
     UpdateTimePie(false);
     ArrangeDisplay();
 }
@@ -154,8 +154,7 @@ void TFmDisplay::SetMessageColour(Colour colour) {
 }
 
 void TFmDisplay::ShowMessageText() {
-    ShowMessageCaption(m_engine.MessageShowing ? QString::fromStdString(m_engine.MessageText)
-                                               : QString());
+    ShowMessageCaption(QString::fromStdString(m_source.DisplayedMessage()));
     ArrangeDisplay();
 }
 
@@ -168,36 +167,29 @@ void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
 }
 
 void TFmDisplay::ArrangeDisplay() {
-    const int digitHeight = QFontMetrics(LaTime->font()).height();
-    m_layout = quorvane::ArrangeLayout(m_layout, m_engine.Controls.edMessageMode.ItemIndex(),
-                                       m_engine.MessageText.empty(), height(), digitHeight,
-                                       PieChart->height());
+    const int digitHeight = LaTime->LineHeight();
+    m_layout =
+        quorvane::ArrangeLayout(m_layout, m_source.MessageMode(), m_source.MessageText().empty(),
+                                height(), digitHeight, PieChart->height());
     ApplyLayout();
 }
 
 void TFmDisplay::ApplyDisplayFonts() {
-    const auto& c = m_engine.Controls;
-    // Sizes are taken in points as they are, never fitted to the window.
-    const auto size = [](const quorvane::TSpinEdit& edit) {
-        const int points = edit.Value();
-        return points > 0 ? points : kFallbackPoints;
+    const quorvane::TFontInstalled installed = [](const std::string& family) {
+        return QFontDatabase::hasFamily(QString::fromStdString(family));
     };
-    // An empty selection keeps the name; a font that is not installed falls back to Arial.
-    const auto applyName = [](TDisplayLabel& label, const quorvane::TTextEdit& edit) {
-        if (edit.Text().empty())
-            return;
-        const QString family = QString::fromStdString(edit.Text());
-        label.SetFontFamily(
-            QFontDatabase::hasFamily(family) ? family : QString::fromLatin1(kFallbackFamily));
+    const auto apply = [](TDisplayLabel& label, const quorvane::TDisplayFont& font) {
+        label.SetFontPointSize(font.Points);
+        if (font.Family)
+            label.SetFontFamily(QString::fromStdString(*font.Family));
     };
-    LaTime->SetFontPointSize(size(c.edTimeFontSize));
-    applyName(*LaTime, c.edTimeFontName);
-    lblMessage->SetFontPointSize(size(c.edMessageFontSize));
-    applyName(*lblMessage, c.edMessageFontName);
+    apply(*LaTime, m_source.TimeFont(installed));
+    apply(*lblMessage, m_source.MessageFont(installed));
     // The pie sits on the middle of the digits, which moves with the time font.
     ArrangeDisplay();
-    // So that the new fonts show at once.
-    QCoreApplication::processEvents();
+    // So that the new fonts show at once; repaints only, so that the operator's next key does
+    // not run inside the change of a font editor.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFmDisplay::RefreshTimePie() {
@@ -211,7 +203,7 @@ void TFmDisplay::ApplyBorder() {
     // The outer bounds stay; the client area gives the new border its room.
     if (isVisible())
         SetOuterBounds(frameGeometry());
-    SetBorderless(m_engine.Controls.cbBorderless.Checked());
+    SetBorderless(m_source.Borderless());
 }
 
 void TFmDisplay::ApplyOperatorEffects() {
@@ -230,24 +222,21 @@ void TFmDisplay::ShowMessageCaption(const QString& caption) {
 
 // The labels' own setters repaint only what changed, so this runs as often as the engine asks.
 void TFmDisplay::PresentCaptions() {
-    const bool dark = m_engine.Blackout();
-    // Blackout stands over the attention blink: a dark stage stays dark.
-    const bool attention = !dark && m_engine.AttentionShowing();
+    const quorvane::TOperatorEffects effects = m_source.OperatorEffects();
+    const bool dark = effects.Dark;
     QString time = m_timeCaption;
     QString message = m_messageCaption;
-    if (attention) {
-        // The digits and the message blink whatever the state's own display mode shows.
-        time = QString::fromStdString(m_engine.Counter.TimeText);
-        message =
-            m_engine.MessageShowing ? QString::fromStdString(m_engine.MessageText) : QString();
+    if (effects.Attention) {
+        time = QString::fromStdString(m_source.TimeText());
+        message = QString::fromStdString(m_source.DisplayedMessage());
     }
-    if (dark || (attention && m_engine.AttentionPhase() == 1)) {
+    if (effects.Hidden) {
         time.clear();
         message.clear();
     }
-    const QColor alert = QColorFromColour(m_engine.Controls.EdExpiredColour.Selected());
-    LaTime->SetTextColour(attention ? alert : m_timeColour);
-    lblMessage->SetTextColour(attention ? alert : m_messageColour);
+    const QColor alert = QColorFromColour(effects.AlertColour);
+    LaTime->SetTextColour(effects.Attention ? alert : m_timeColour);
+    lblMessage->SetTextColour(effects.Attention ? alert : m_messageColour);
     LaTime->SetCaption(time);
     lblMessage->SetCaption(message);
     if (dark != m_dark) {
@@ -257,16 +246,13 @@ void TFmDisplay::PresentCaptions() {
 }
 
 void TFmDisplay::UpdateTimePie(bool needsTimeText) {
-    const int mode = m_engine.CounterMode();
-    bool visible = m_engine.Controls.cbShowTimePie.Checked() && mode >= 0 && mode <= 3 &&
-                   m_engine.CurrentState() != CounterState::Expired && !m_engine.Blackout();
+    bool visible = m_source.PieVisible();
     // Switching the pie on while the digits are blanked or in their hidden flash half keeps it
     // hidden until the next refresh.
     if (needsTimeText)
         visible = visible && !m_timeCaption.isEmpty();
     if (visible) {
-        if (const auto values =
-                quorvane::PieValues(mode, m_engine.Counter.Count, m_engine.Counter.StartTime)) {
+        if (const auto values = m_source.PieSegments()) {
             PieChart->SetSegmentValue(0, values->first);
             PieChart->SetSegmentValue(1, values->second);
         }
@@ -299,20 +285,20 @@ void TFmDisplay::ApplyLayout() {
 // ---- showing, hiding and the window's bounds --------------------------------------------------
 
 void TFmDisplay::FormShow() {
-    m_engine.ApplyCounterState(m_engine.CurrentState());
+    m_source.DisplayShown();
     RefreshDisplay();
     ApplyDisplayFonts();
 }
 
 void TFmDisplay::ShowWithGeometry() {
     const bool wasHidden = isHidden();
-    const quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    const quorvane::TDisplayGeometry& g = m_geometry;
     if (g.Maximised) {
         m_wantedOuter.reset();
         SetBorderless(true);
         setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
     } else {
-        SetBorderless(m_engine.Controls.cbBorderless.Checked());
+        SetBorderless(m_source.Borderless());
         setWindowState(windowState() &
                        ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
         SetOuterBounds(QRect(g.Left, g.Top, g.Width, g.Height));
@@ -334,7 +320,7 @@ void TFmDisplay::HideRecordingGeometry() {
 
 void TFmDisplay::RecordGeometry() {
     const QRect outer = frameGeometry();
-    quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    quorvane::TDisplayGeometry& g = m_geometry;
     g.Top = outer.top();
     g.Left = outer.left();
     g.Height = outer.height();
@@ -350,8 +336,8 @@ void TFmDisplay::LaTimeDblClick() {
     } else {
         setWindowState(windowState() &
                        ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        SetBorderless(m_engine.Controls.cbBorderless.Checked());
-        const quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+        SetBorderless(m_source.Borderless());
+        const quorvane::TDisplayGeometry& g = m_geometry;
         SetOuterBounds(QRect(g.Left, g.Top, g.Width, g.Height));
     }
     ArrangeDisplay();

@@ -10,12 +10,12 @@ TCounterEngine::TCounterEngine(ICounterInputs& inputs, ICounterView& view, ITime
 void TCounterEngine::SecondTimerTimer() {
     if (OnTickBegin)
         OnTickBegin();
-    const int mode = m_inputs.CounterMode();
-    if (mode < 0 || mode > 7)
+    const CounterMode mode = m_inputs.CounterMode();
+    if (mode == CounterMode::None)
         return;
-    if (mode == 0 || mode == 2)
+    if (mode == CounterMode::CountDownToZero || mode == CounterMode::CountDownToMin)
         --Count;
-    else if (mode == 1 || mode == 3)
+    else if (mode == CounterMode::CountUpToStart || mode == CounterMode::CountUpToMax)
         ++Count;
     actUpdateDisplayText();
     if (m_inputs.WarnActive() && WarningRuleHolds())
@@ -41,7 +41,7 @@ void TCounterEngine::ApplyCounterState(CounterState state) {
 }
 
 void TCounterEngine::actUpdateDisplayText() {
-    const int mode = m_inputs.CounterMode();
+    const CounterMode mode = m_inputs.CounterMode();
     if (IsCountingMode(mode))
         TimeText = FormatCount(Count, m_inputs.DisplayWidth(), MaxWidthChars);
     else if (IsClockMode(mode))
@@ -55,54 +55,56 @@ void TCounterEngine::actUpdateDisplayText() {
 
 bool TCounterEngine::WarningRuleHolds() const {
     switch (m_inputs.CounterMode()) {
-    case 0:
+    case CounterMode::CountDownToZero:
         return Count <= WarningTime;
-    case 1:
+    case CounterMode::CountUpToStart:
         return Count >= WarningTime;
-    case 2:
+    case CounterMode::CountDownToMin:
         return Count > 0 && Count <= WarningTime;
-    case 3:
+    case CounterMode::CountUpToMax:
         return static_cast<std::int64_t>(-static_cast<std::int64_t>(WarningTime)) <= Count &&
                Count < 0;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case CounterMode::Clock12Seconds:
+    case CounterMode::Clock24Seconds:
+    case CounterMode::Clock12:
+    case CounterMode::Clock24:
         return m_inputs.SecondOfDay() >= WarningTime;
-    default:
-        return false;
+    case CounterMode::None:
+        break;
     }
+    return false;
 }
 
 bool TCounterEngine::ExpiryRuleHolds() const {
     switch (m_inputs.CounterMode()) {
-    case 0:
+    case CounterMode::CountDownToZero:
         return Count == 0;
-    case 1:
+    case CounterMode::CountUpToStart:
         return Count == StartTime;
-    case 2:
+    case CounterMode::CountDownToMin:
         return Count == CountMin;
-    case 3:
+    case CounterMode::CountUpToMax:
         return Count == CountMax;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case CounterMode::Clock12Seconds:
+    case CounterMode::Clock24Seconds:
+    case CounterMode::Clock12:
+    case CounterMode::Clock24:
         return m_inputs.SecondOfDay() == StartTime;
-    default:
-        return false;
+    case CounterMode::None:
+        break;
     }
+    return false;
 }
 
 bool TCounterEngine::AutoPauseRuleHolds() const {
     // The clock modes never change Count, so comparing it there would pause at an arbitrary
     // moment; they do not auto-pause.
     switch (m_inputs.CounterMode()) {
-    case 0:
-    case 1:
-    case 2:
+    case CounterMode::CountDownToZero:
+    case CounterMode::CountUpToStart:
+    case CounterMode::CountDownToMin:
         return Count == AutoPauseTime;
-    case 3:
+    case CounterMode::CountUpToMax:
         return static_cast<std::int64_t>(Count) == -static_cast<std::int64_t>(AutoPauseTime);
     default:
         return false;
@@ -111,22 +113,23 @@ bool TCounterEngine::AutoPauseRuleHolds() const {
 
 bool TCounterEngine::LimitRuleHolds() const {
     switch (m_inputs.CounterMode()) {
-    case 0:
+    case CounterMode::CountDownToZero:
         return Count > 0;
-    case 1:
+    case CounterMode::CountUpToStart:
         return Count < StartTime;
-    case 2:
+    case CounterMode::CountDownToMin:
         return Count > CountMin;
-    case 3:
+    case CounterMode::CountUpToMax:
         return Count < CountMax;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
+    case CounterMode::Clock12Seconds:
+    case CounterMode::Clock24Seconds:
+    case CounterMode::Clock12:
+    case CounterMode::Clock24:
         return true;
-    default:
-        return false;
+    case CounterMode::None:
+        break;
     }
+    return false;
 }
 
 } // namespace quorvane

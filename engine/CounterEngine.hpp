@@ -19,7 +19,7 @@ constexpr std::int32_t kCountMax = 356400;  // +99:00:00, where mode 3 expires
 class ICounterInputs {
 public:
     virtual ~ICounterInputs() = default;
-    virtual int CounterMode() const = 0;  // item index, -1 when nothing is selected
+    virtual quorvane::CounterMode CounterMode() const = 0; // None when nothing is selected
     virtual int DisplayWidth() const = 0; // item index, -1 when nothing is selected
     virtual bool WarnActive() const = 0;
     virtual bool AutoPauseActive() const = 0;
@@ -69,9 +69,6 @@ public:
     bool ExpiryRuleHolds() const;
     bool AutoPauseRuleHolds() const;
     bool LimitRuleHolds() const;
-
-    static bool IsCountingMode(int mode) { return mode >= 0 && mode <= 3; }
-    static bool IsClockMode(int mode) { return mode >= 4 && mode <= 7; }
 
 private:
     ICounterInputs& m_inputs;

@@ -75,12 +75,14 @@ std::string FormatCount(std::int32_t value, int widthMode, std::uint8_t maxWidth
     return value < 0 ? "-" + text : text;
 }
 
-std::string FormatClock(int counterMode, int secondOfDay, const std::string& separator) {
+std::string FormatClock(CounterMode counterMode, int secondOfDay, const std::string& separator) {
     const int hour = secondOfDay / 3600;
     const int minute = (secondOfDay % 3600) / 60;
     const int second = secondOfDay % 60;
-    const bool twelveHour = counterMode == 4 || counterMode == 6;
-    const bool withSeconds = counterMode == 4 || counterMode == 5;
+    const bool twelveHour =
+        counterMode == CounterMode::Clock12Seconds || counterMode == CounterMode::Clock12;
+    const bool withSeconds =
+        counterMode == CounterMode::Clock12Seconds || counterMode == CounterMode::Clock24Seconds;
 
     int shownHour = hour;
     if (twelveHour) {

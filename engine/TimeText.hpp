@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CounterMode.hpp"
+
 #include <cstdint>
 #include <string>
 
@@ -24,7 +26,7 @@ std::uint8_t MaxWidthCharsFor(std::int32_t seconds);
 // taken in 64 bits and hours beyond 99 are written in full.
 std::string FormatCount(std::int32_t value, int widthMode, std::uint8_t maxWidthChars);
 
-// Time of day for the clock modes 4..7; `separator` is the desktop's time separator.
-std::string FormatClock(int counterMode, int secondOfDay, const std::string& separator);
+// Time of day for the clock modes; `separator` is the desktop's time separator.
+std::string FormatClock(CounterMode counterMode, int secondOfDay, const std::string& separator);
 
 } // namespace quorvane

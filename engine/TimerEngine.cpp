@@ -19,71 +19,7 @@ constexpr int kAttentionHalves = 24;
 // The longest time the start time's editors hold, 99:59:59.
 constexpr std::int32_t kLongestTime = 99 * 3600 + 59 * 60 + 59;
 
-std::string TrimControls(const std::string& text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32)
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 } // namespace
-
-TControls::TControls() {
-    btEndActive.SetChecked(true);
-    EdStartMinutes.SetHint("Start time minutes");
-    EdStartSeconds.SetHint("Start time seconds");
-    EdWarnHours.SetHint("Warning time hours");
-    EdWarnMinutes.SetHint("Warning time minutes");
-    EdWarnSeconds.SetHint("Warning time seconds");
-    EdAutoPauseHours.SetHint("Auto pause time hours");
-    EdAutoPauseMinutes.SetHint("Auto pause time minutes");
-    EdAutoPauseSeconds.SetHint("Auto pause time seconds");
-    for (TColourSelector* c :
-         {&EdRunColour, &EdPauseColour, &EdWarnColour, &EdExpiredColour, &EdStopColour})
-        c->SetHint("Click to set the text colour");
-    EdBackColour.SetHint("Click to set the background colour");
-    EdMessageColour.SetHint("Click to set the message text colour");
-    edCounterMode.SetHint("Choose the count / time display mode");
-    edDisplayWidth.SetHint("Choose the way the counter is displayed");
-    edTimeFontName.SetHint("Choose the font to use for the time in the display window");
-    cbMinimiseControlsToTray.SetHint(
-        "Minimise the control window to a tray icon instead of the task bar");
-    cbShowCountInTitleBar.SetHint("Show the countdown time in the title bar");
-    cbQuickRestart.SetHint("Enables the quick restart function (via the space key)");
-    cbShowTimePie.SetHint("Show the pie graphic beside the time");
-    edCounterInterval.SetHint("Counter interval (N/A for clock mode)");
-    edSoundAtEndLoop.SetHint("Loop Until \"Set Start\" Is Pressed Again");
-    edMessageTime.SetHint("Display message for this many seconds");
-    edMessageFontName.SetHint("Choose the font to use for the message");
-}
-
-std::optional<std::pair<double, double>> PieValues(int counterMode, std::int32_t count,
-                                                   std::int32_t startTime) {
-    const std::int64_t c = count;
-    const std::int64_t t = startTime;
-    const auto abs64 = [](std::int64_t v) { return v < 0 ? -v : v; };
-    switch (counterMode) {
-    case 0:
-        return std::pair<double, double>(static_cast<double>(c), static_cast<double>(t - c));
-    case 1:
-        return std::pair<double, double>(static_cast<double>(abs64(c)),
-                                         static_cast<double>(abs64(t - c)));
-    case 2:
-        if (c > 0)
-            return std::pair<double, double>(static_cast<double>(c), static_cast<double>(t - c));
-        return std::pair<double, double>(0.0, 0.0);
-    case 3:
-        if (c < 0)
-            return std::pair<double, double>(static_cast<double>(abs64(c)),
-                                             static_cast<double>(abs64(t) - abs64(c)));
-        return std::pair<double, double>(0.0, 0.0);
-    default:
-        return std::nullopt;
-    }
-}
 
 int FlashPeriodFor(int tickPeriod) {
     const long long scaled = 7LL * tickPeriod;
@@ -101,13 +37,14 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     , StayOnTopTimer(timers.CreateTimer())
     , MessageTimer(timers.CreateTimer())
     , Counter(*this, *this, *SecondTimer)
+    , MessageOverlay(Controls, view, *MessageTimer)
+    , SoundCues(Controls, sound)
     , m_view(view)
-    , m_clock(clock)
-    , m_sound(sound) {
+    , m_clock(clock) {
     Counter.OnStateApplied = [this](CounterState s) { OnStateApplied(s); };
     Counter.OnTickBegin = [this] {
         // A clock's 50 ms tick would restart the flash period before it ever ran out.
-        if (FlashTimer->Enabled() && !TCounterEngine::IsClockMode(CounterMode())) {
+        if (FlashTimer->Enabled() && !IsClockMode(CounterMode())) {
             FlashTimer->SetEnabled(false);
             FlashTimer->SetEnabled(true);
         }
@@ -116,7 +53,6 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     SecondTimer->SetOnTimer([this] { SecondTimerTimer(); });
     FlashTimer->SetOnTimer([this] { FlashTimerTimer(); });
     StayOnTopTimer->SetOnTimer([this] { StayOnTopTimerTimer(); });
-    MessageTimer->SetOnTimer([this] { actMessageClear.Execute(); });
     StayOnTopTimer->SetInterval(kStayOnTopPeriod);
     SecondTimer->SetEnabled(true);
     FlashTimer->SetEnabled(true);
@@ -129,8 +65,10 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     actJump.OnExecute = [this] { actJumpExecute(); };
     actRestart.OnExecute = [this] { actRestartExecute(); };
     actUpdateDisplayText.OnExecute = [this] { Counter.actUpdateDisplayText(); };
-    actMessageSend.OnExecute = [this] { actMessageSendExecute(); };
-    actMessageClear.OnExecute = [this] { actMessageClearExecute(); };
+    MessageOverlay.OnDisplayModeChanged = [this] {
+        UpdateFlashTimer();
+        FlashPhase = 0;
+    };
 
     AttentionTimer = timers.CreateTimer();
     AttentionTimer->SetInterval(kAttentionHalfPeriod);
@@ -143,7 +81,12 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     actTakeMinute.OnExecute = [this] { ChangeTimeLeft(-60); };
     actBlackout.OnExecute = [this] { SetBlackout(!m_blackout); };
     actAttention.OnExecute = [this] { actAttentionExecute(); };
+    WireControls();
+}
 
+// The change events of the operator's controls that the engine handles; those of the Message
+// tab belong to the message overlay.
+void TTimerEngine::WireControls() {
     auto& c = Controls;
     actCalcStartTime.OnExecute = [this, &c] {
         RecalcTime(Counter.StartTime, c.EdStartHours, c.EdStartMinutes, c.EdStartSeconds);
@@ -168,7 +111,7 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     };
     c.edDisplayWidth.OnChange = [this] { actSetTime.Execute(); };
     c.edCounterInterval.OnChange = [this] {
-        if (TCounterEngine::IsCountingMode(CounterMode()))
+        if (IsCountingMode(CounterMode()))
             SecondTimer->SetInterval(CountingTickPeriod());
     };
 
@@ -208,56 +151,11 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     c.edSoundAtEndLoop.OnClick = applyBorder;
     c.cbAutoClearEditor.OnClick = applyBorder;
     c.cbShowTimePie.OnClick = [this] {
-        StateChanged.Notify();
         if (m_display)
             m_display->RefreshTimePie();
     };
     c.MnDisplayWindow.OnClick = [this] {
         m_view.ShowDisplayWindow(Controls.MnDisplayWindow.Checked());
-    };
-
-    c.edtMessageText.OnChange = [this] {
-        actMessageSend.SetEnabled(m_display && m_display->IsVisible() &&
-                                  !Controls.edtMessageText.Text().empty());
-    };
-    c.edMessageMode.OnChange = [this] {
-        StateChanged.Notify();
-        if (m_display)
-            m_display->ArrangeDisplay();
-    };
-    c.edMessageDisplayMode.OnChange = [this] {
-        const int index = Controls.edMessageDisplayMode.ItemIndex();
-        if (index == 0)
-            SetMessageDisplayMode(DisplayMode::SteadyOn);
-        else if (index == 1)
-            SetMessageDisplayMode(DisplayMode::Flashing);
-    };
-
-    actTimingSoundPlay.OnExecute = [this] {
-        const std::string path = Controls.edSoundTiming.Text();
-        if (!m_sound.FileExists(path))
-            return;
-        m_sound.PlayTiming(path);
-        actTimingSoundPlay.SetEnabled(false);
-        actTimingSoundStop.SetEnabled(true);
-    };
-    actTimingSoundStop.OnExecute = [this] {
-        m_sound.StopTiming();
-        actTimingSoundStop.SetEnabled(false);
-        actTimingSoundPlay.SetEnabled(true);
-    };
-    actEndSoundPlay.OnExecute = [this] {
-        const std::string path = Controls.edSoundAtEnd.Text();
-        if (!m_sound.FileExists(path))
-            return;
-        m_sound.PlayEnd(path, Controls.edSoundAtEndLoop.Checked());
-        actEndSoundPlay.SetEnabled(false);
-        actEndSoundStop.SetEnabled(true);
-    };
-    actEndSoundStop.OnExecute = [this] {
-        m_sound.StopEnd();
-        actEndSoundPlay.SetEnabled(true);
-        actEndSoundStop.SetEnabled(false);
     };
 }
 
@@ -265,6 +163,38 @@ TTimerEngine::~TTimerEngine() {
     for (auto* timer : {SecondTimer.get(), FlashTimer.get(), StayOnTopTimer.get(),
                         MessageTimer.get(), AttentionTimer.get()})
         timer->SetEnabled(false);
+}
+
+void TTimerEngine::SetDisplay(IDisplayView* display) {
+    m_display = display;
+    MessageOverlay.SetDisplay(display);
+}
+
+bool TTimerEngine::PieVisible() const {
+    return quorvane::PieVisible(Controls.cbShowTimePie.Checked(), CounterMode(), CurrentState(),
+                                m_blackout);
+}
+
+std::optional<std::pair<double, double>> TTimerEngine::PieSegments() const {
+    return PieValues(CounterMode(), Counter.Count, Counter.StartTime);
+}
+
+TDisplayFont TTimerEngine::TimeFont(const TFontInstalled& installed) const {
+    return ChooseDisplayFont(Controls.edTimeFontName, Controls.edTimeFontSize, installed);
+}
+
+TDisplayFont TTimerEngine::MessageFont(const TFontInstalled& installed) const {
+    return ChooseDisplayFont(Controls.edMessageFontName, Controls.edMessageFontSize, installed);
+}
+
+TOperatorEffects TTimerEngine::OperatorEffects() const {
+    TOperatorEffects effects;
+    effects.Dark = m_blackout;
+    // A dark stage stays dark.
+    effects.Attention = !m_blackout && AttentionShowing();
+    effects.Hidden = effects.Dark || (effects.Attention && m_attentionPhase == 1);
+    effects.AlertColour = Controls.EdExpiredColour.Selected();
+    return effects;
 }
 
 void TTimerEngine::RefreshDisplay() {
@@ -326,10 +256,10 @@ int TTimerEngine::CountingTickPeriod() const {
 
 void TTimerEngine::actRunExecute() {
     actUpdateDisplayText.Execute();
-    const int mode = CounterMode();
-    if (TCounterEngine::IsCountingMode(mode))
+    const auto mode = CounterMode();
+    if (IsCountingMode(mode))
         SecondTimer->SetInterval(CountingTickPeriod());
-    else if (TCounterEngine::IsClockMode(mode))
+    else if (IsClockMode(mode))
         SecondTimer->SetInterval(kClockTickPeriod);
     if (Controls.btWarnActive.Checked() && Counter.WarningRuleHolds())
         ApplyCounterState(CounterState::Warning);
@@ -351,24 +281,24 @@ void TTimerEngine::actSetStartTimeExecute() {
 }
 
 void TTimerEngine::actSetTimeExecute() {
-    const int mode = CounterMode();
+    const auto mode = CounterMode();
     const std::int32_t start = Counter.StartTime;
     switch (mode) {
-    case 0:
-    case 2:
+    case CounterMode::CountDownToZero:
+    case CounterMode::CountDownToMin:
         Counter.Count = start;
         break;
-    case 1:
+    case CounterMode::CountUpToStart:
         Counter.Count = 0;
         break;
-    case 3:
+    case CounterMode::CountUpToMax:
         // A stored start of INT32_MIN has no negation in 32 bits; saturate instead.
         Counter.Count = start == INT32_MIN ? INT32_MAX : -start;
         break;
     default:
         break;
     }
-    if (TCounterEngine::IsCountingMode(mode))
+    if (IsCountingMode(mode))
         Counter.MaxWidthChars = MaxWidthCharsFor(start);
     actUpdateDisplayText.Execute();
     ApplyCounterState(CounterState::Stopped);
@@ -376,16 +306,16 @@ void TTimerEngine::actSetTimeExecute() {
 
 void TTimerEngine::actJumpExecute() {
     switch (CounterMode()) {
-    case 0:
-    case 1:
+    case CounterMode::CountDownToZero:
+    case CounterMode::CountUpToStart:
         SecondTimer->SetEnabled(false);
-        Counter.Count = CounterMode() == 0 ? 0 : Counter.StartTime;
+        Counter.Count = CounterMode() == CounterMode::CountDownToZero ? 0 : Counter.StartTime;
         actUpdateDisplayText.Execute();
         ApplyCounterState(CounterState::Expired);
         actTimingSoundStop.Execute();
         break;
-    case 2:
-    case 3: {
+    case CounterMode::CountDownToMin:
+    case CounterMode::CountUpToMax: {
         const bool ticking = SecondTimer->Enabled();
         SecondTimer->SetEnabled(false);
         Counter.Count = 0;
@@ -410,10 +340,12 @@ void TTimerEngine::actRestartExecute() {
     actRun.Execute();
 }
 
-void TTimerEngine::Relabel(int mode) {
+void TTimerEngine::Relabel(quorvane::CounterMode mode) {
     auto& c = Controls;
-    const bool start = mode == 0 || mode == 2 || mode == 3;
-    if (mode < 0 || mode > 7)
+    // Count Up counts to its time; the clocks end at theirs.
+    const bool start = mode == CounterMode::CountDownToZero ||
+                       mode == CounterMode::CountDownToMin || mode == CounterMode::CountUpToMax;
+    if (mode == CounterMode::None)
         return;
     const std::string lower = start ? "Start" : "End";
     c.gbStartPosition.SetText(lower + " Time");
@@ -423,8 +355,8 @@ void TTimerEngine::Relabel(int mode) {
     static const char* const jumpHints[] = {
         "Force to zero & stop counter", "Force to end-count & stop counter",
         "Force to zero but keep counting down", "Force to zero but keep counting up"};
-    if (TCounterEngine::IsCountingMode(mode)) {
-        actJump.SetHint(jumpHints[mode]);
+    if (IsCountingMode(mode)) {
+        actJump.SetHint(jumpHints[static_cast<int>(mode)]);
         c.btEndActive.SetChecked(true);
         c.btEndActive.SetEnabled(false);
     } else {
@@ -433,10 +365,6 @@ void TTimerEngine::Relabel(int mode) {
 }
 
 // ---- state effects ----------------------------------------------------------------------------
-
-bool TTimerEngine::Quick() const {
-    return Controls.cbQuickRestart.Checked() && TCounterEngine::IsCountingMode(CounterMode());
-}
 
 void TTimerEngine::SetFlashPeriod(int period) {
     // The timer ignores an unchanged interval, so re-applying a state restarts nothing.
@@ -459,65 +387,51 @@ void TTimerEngine::ApplyStateDisplayMode(const TSelector& selector, bool twoItem
         SetTimeDisplayMode(static_cast<DisplayMode>(index));
 }
 
-void TTimerEngine::SetSelectorsEnabled(bool enabled) {
+void TTimerEngine::ApplyEnabledCommands(const TEnabledCommands& enabled) {
+    actRun.SetEnabled(enabled.Run);
+    actPause.SetEnabled(enabled.Pause);
+    actSetStartTime.SetEnabled(enabled.SetStart);
+    actJump.SetEnabled(enabled.Jump);
+    actRestart.SetEnabled(enabled.Restart);
     auto& c = Controls;
-    c.edCounterMode.SetEnabled(enabled);
-    c.edDisplayWidth.SetEnabled(enabled);
-    c.edSoundTiming.SetEnabled(enabled);
-    c.edSoundAtEnd.SetEnabled(enabled);
-    c.edSoundAtEndLoop.SetEnabled(enabled);
+    c.edCounterMode.SetEnabled(enabled.Selectors);
+    c.edDisplayWidth.SetEnabled(enabled.Selectors);
+    c.edSoundTiming.SetEnabled(enabled.Selectors);
+    c.edSoundAtEnd.SetEnabled(enabled.Selectors);
+    c.edSoundAtEndLoop.SetEnabled(enabled.Selectors);
+    actAddMinute.SetEnabled(enabled.TimeLeft);
+    actTakeMinute.SetEnabled(enabled.TimeLeft);
 }
 
 void TTimerEngine::OnStateApplied(CounterState state) {
     auto& c = Controls;
-    const int mode = CounterMode();
-    const bool counting = TCounterEngine::IsCountingMode(mode);
-    const int tickPeriod =
-        TCounterEngine::IsClockMode(mode) ? kClockFlashTick : SecondTimer->Interval();
+    const auto mode = CounterMode();
+    const bool counting = IsCountingMode(mode);
+    const int tickPeriod = IsClockMode(mode) ? kClockFlashTick : SecondTimer->Interval();
     switch (state) {
-    case CounterState::Stopped: {
+    case CounterState::Stopped:
         SetFlashPeriod(tickPeriod);
         ApplyColour(c.EdStopColour.Selected());
         if (counting)
             ApplyStateDisplayMode(c.edStopDisplayMode, false);
-        const bool zeroStops = mode == 0 || mode == 2 || mode == 3;
-        actRun.SetEnabled(!(zeroStops && Counter.Count == 0));
-        actPause.SetEnabled(false);
-        actSetStartTime.SetEnabled(true);
-        actJump.SetEnabled(false);
-        actRestart.SetEnabled(false);
-        SetSelectorsEnabled(true);
         break;
-    }
     case CounterState::Running: {
         Colour colour = c.EdRunColour.Selected();
         SetFlashPeriod(FlashPeriodFor(tickPeriod));
         SetTimeDisplayMode(DisplayMode::SteadyOn);
-        const bool overtime =
-            (mode == 2 && Counter.Count <= 0) || (mode == 3 && Counter.Count >= 0);
+        const bool overtime = (mode == CounterMode::CountDownToMin && Counter.Count <= 0) ||
+                              (mode == CounterMode::CountUpToMax && Counter.Count >= 0);
         if (overtime) {
             colour = c.EdExpiredColour.Selected();
             ApplyStateDisplayMode(c.edExpiredDisplayMode, false);
         }
         ApplyColour(colour);
-        actRun.SetEnabled(false);
-        actPause.SetEnabled(true);
-        actSetStartTime.SetEnabled(false);
-        actJump.SetEnabled(counting);
-        actRestart.SetEnabled(Quick());
-        SetSelectorsEnabled(false);
         break;
     }
     case CounterState::Paused:
         ApplyColour(c.EdPauseColour.Selected());
         if (counting)
             ApplyStateDisplayMode(c.edPauseDisplayMode, false);
-        actRun.SetEnabled(true);
-        actPause.SetEnabled(false);
-        actSetStartTime.SetEnabled(true);
-        actJump.SetEnabled(counting);
-        actRestart.SetEnabled(Quick());
-        SetSelectorsEnabled(true);
         break;
     case CounterState::Warning:
         SetFlashPeriod(FlashPeriodFor(tickPeriod));
@@ -526,46 +440,30 @@ void TTimerEngine::OnStateApplied(CounterState state) {
         else
             SetTimeDisplayMode(DisplayMode::SteadyOn);
         ApplyColour(c.EdWarnColour.Selected());
-        actRun.SetEnabled(false);
-        actPause.SetEnabled(true);
-        actSetStartTime.SetEnabled(false);
-        actJump.SetEnabled(counting);
-        actRestart.SetEnabled(Quick());
-        SetSelectorsEnabled(false);
         break;
     case CounterState::Expired:
         SetFlashPeriod(tickPeriod);
         ApplyColour(c.EdExpiredColour.Selected());
         ApplyStateDisplayMode(c.edExpiredDisplayMode, false);
-        actRun.SetEnabled(false);
-        actPause.SetEnabled(false);
-        actSetStartTime.SetEnabled(true);
-        actJump.SetEnabled(false);
-        actRestart.SetEnabled(Quick());
-        SetSelectorsEnabled(true);
+        break;
+    }
+    ApplyEnabledCommands(
+        EnabledCommandsFor(state, mode, Counter.Count, c.cbQuickRestart.Checked()));
+    if (state == CounterState::Expired) {
         // Both windows repaint before the sound cues run.
         m_view.ProcessPendingEvents();
         actTimingSoundStop.Execute();
         actEndSoundPlay.Execute();
-        break;
     }
-    UpdateTimeLeftCommands(state);
     StateChanged.Notify();
 }
 
 // ---- the operator's actions during a show ----------------------------------------------------
 
-void TTimerEngine::UpdateTimeLeftCommands(CounterState state) {
-    const bool enabled =
-        TCounterEngine::IsCountingMode(CounterMode()) && state != CounterState::Expired;
-    actAddMinute.SetEnabled(enabled);
-    actTakeMinute.SetEnabled(enabled);
-}
-
 void TTimerEngine::ChangeTimeLeft(std::int32_t seconds) {
-    const int mode = CounterMode();
+    const auto mode = CounterMode();
     const CounterState state = CurrentState();
-    if (!TCounterEngine::IsCountingMode(mode) || state == CounterState::Expired)
+    if (!IsCountingMode(mode) || state == CounterState::Expired)
         return;
     if (state == CounterState::Stopped) {
         ChangeStartTime(seconds);
@@ -573,22 +471,23 @@ void TTimerEngine::ChangeTimeLeft(std::int32_t seconds) {
     }
     TCounterEngine& k = Counter;
     // The direction in which a tick moves the count; taking time moves it the same way.
-    const std::int64_t tick = (mode == 0 || mode == 2) ? -1 : 1;
+    const std::int64_t tick =
+        (mode == CounterMode::CountDownToZero || mode == CounterMode::CountDownToMin) ? -1 : 1;
     const std::int64_t from = k.Count;
     std::int64_t to = from - tick * seconds;
     // Between where the count began and its end value.
     std::int64_t low = 0;
     std::int64_t high = 0;
     switch (mode) {
-    case 0:
+    case CounterMode::CountDownToZero:
         low = 0;
         high = std::max<std::int64_t>(kLongestTime, from);
         break;
-    case 1:
+    case CounterMode::CountUpToStart:
         low = 0;
         high = k.StartTime;
         break;
-    case 2:
+    case CounterMode::CountDownToMin:
         low = k.CountMin;
         high = std::max<std::int64_t>(kLongestTime, from);
         break;
@@ -604,8 +503,9 @@ void TTimerEngine::ChangeTimeLeft(std::int32_t seconds) {
         to = std::min(std::max(to, low), high);
     // The count pauses at the auto-pause point as a tick would; a take never jumps past it.
     if (Controls.btAutoPauseActive.Checked()) {
-        const std::int64_t point = mode == 3 ? -static_cast<std::int64_t>(k.AutoPauseTime)
-                                             : static_cast<std::int64_t>(k.AutoPauseTime);
+        const std::int64_t point = mode == CounterMode::CountUpToMax
+                                       ? -static_cast<std::int64_t>(k.AutoPauseTime)
+                                       : static_cast<std::int64_t>(k.AutoPauseTime);
         if ((point - from) * tick > 0 && (to - point) * tick > 0)
             to = point;
     }
@@ -683,7 +583,7 @@ void TTimerEngine::ApplyOperatorEffects() {
 
 void TTimerEngine::UpdateFlashTimer() {
     FlashTimer->SetEnabled(TimeDisplayMode == DisplayMode::Flashing ||
-                           MessageDisplayMode == DisplayMode::Flashing);
+                           MessageDisplayMode() == DisplayMode::Flashing);
 }
 
 void TTimerEngine::SetTimeDisplayMode(DisplayMode mode) {
@@ -699,7 +599,7 @@ void TTimerEngine::SetTimeDisplayMode(DisplayMode mode) {
 void TTimerEngine::ShowTimeAgain() {
     // A clock whose tick is off shows the second at which it stopped or was set; formatting
     // anew would read the time of day again and the stopped clock would run on.
-    if (TCounterEngine::IsClockMode(CounterMode()) && !SecondTimer->Enabled())
+    if (IsClockMode(CounterMode()) && !SecondTimer->Enabled())
         SetDisplayTimeText(Counter.TimeText);
     else
         actUpdateDisplayText.Execute();
@@ -716,7 +616,6 @@ void TTimerEngine::SetDisplayTextColour(Colour colour) {
 }
 
 void TTimerEngine::SetDisplayBackColour(Colour colour) {
-    StateChanged.Notify();
     if (m_display)
         m_display->SetBackColour(colour, Controls.cbTransparent.Checked());
 }
@@ -729,8 +628,7 @@ void TTimerEngine::FlashTimerTimer() {
         else
             ShowTimeAgain();
     }
-    if (MessageDisplayMode == DisplayMode::Flashing && m_display)
-        m_display->SetMessageCaption(FlashPhase == 1 ? std::string() : MessageText);
+    MessageOverlay.ShowFlashPhase(FlashPhase);
     StateChanged.Notify();
 }
 
@@ -770,76 +668,6 @@ void TTimerEngine::SuspendStayOnTop() {
 }
 void TTimerEngine::ResumeStayOnTop() {
     StayOnTopTimer->SetEnabled(true);
-}
-
-// ---- message overlay --------------------------------------------------------------------------
-
-void TTimerEngine::SetMessageDisplayMode(DisplayMode mode) {
-    MessageDisplayMode = mode;
-    UpdateFlashTimer();
-    FlashPhase = 0;
-    StateChanged.Notify();
-}
-
-void TTimerEngine::actMessageSendExecute() {
-    auto& c = Controls;
-    MessageShowing = true;
-    if (m_display)
-        m_display->SetMessageColour(c.EdMessageColour.Selected());
-    c.edtMessageText.SetText(TrimControls(c.edtMessageText.Text()));
-    MessageText = c.edtMessageText.Text();
-    if (m_display)
-        m_display->ShowMessageText();
-    const int index = c.edMessageDisplayMode.ItemIndex();
-    if (index == 0)
-        SetMessageDisplayMode(DisplayMode::SteadyOn);
-    else if (index == 1)
-        SetMessageDisplayMode(DisplayMode::Flashing);
-    const int timeout = c.edMessageTime.Value();
-    if (timeout > 0) {
-        MessageTimer->SetInterval(timeout * 1000);
-        MessageTimer->SetEnabled(true);
-    }
-    c.edtMessageText.SetEnabled(false);
-    c.edMessageTime.SetEnabled(false);
-    actMessageSend.SetEnabled(false);
-    actMessageClear.SetEnabled(true);
-    m_view.FocusMessageClear();
-    StateChanged.Notify();
-}
-
-void TTimerEngine::actMessageClearExecute() {
-    auto& c = Controls;
-    MessageShowing = false;
-    MessageTimer->SetEnabled(false);
-    MessageText.clear();
-    SetMessageDisplayMode(DisplayMode::SteadyOn);
-    if (m_display)
-        m_display->ShowMessageText();
-    if (c.cbAutoClearEditor.Checked())
-        c.edtMessageText.SetText(std::string());
-    actMessageSend.SetEnabled(!c.edtMessageText.Text().empty());
-    c.edtMessageText.SetEnabled(true);
-    c.edMessageTime.SetEnabled(true);
-    actMessageClear.SetEnabled(false);
-    m_view.FocusMessageEditor();
-    StateChanged.Notify();
-}
-
-void TTimerEngine::tsMessageShow() {
-    m_view.FocusMessageEditor();
-}
-
-// ---- sound ------------------------------------------------------------------------------------
-
-void TTimerEngine::TimingSoundEnded() {
-    actTimingSoundStop.SetEnabled(false);
-    actTimingSoundPlay.SetEnabled(true);
-}
-
-void TTimerEngine::EndSoundEnded() {
-    actEndSoundStop.SetEnabled(false);
-    actEndSoundPlay.SetEnabled(true);
 }
 
 } // namespace quorvane

@@ -1,7 +1,15 @@
 #pragma once
 
 #include "ControlModel.hpp"
+#include "Controls.hpp"
 #include "CounterEngine.hpp"
+#include "CounterMode.hpp"
+#include "DisplaySource.hpp"
+#include "EngineInterfaces.hpp"
+#include "MessageOverlay.hpp"
+#include "SoundCueCommands.hpp"
+#include "StateCommands.hpp"
+#include "TimePie.hpp"
 #include "Timer.hpp"
 
 #include <memory>
@@ -11,148 +19,35 @@
 
 namespace quorvane {
 
-enum class DisplayMode { SteadyOn = 0, Blanked = 1, Flashing = 2 };
-
-struct TDisplayGeometry {
-    std::int32_t Top = 0;
-    std::int32_t Left = 0;
-    std::int32_t Width = 500;
-    std::int32_t Height = 200;
-    bool Maximised = false;
-};
-
-// The local time of day and the desktop's time separator.
-class IClock {
-public:
-    virtual ~IClock() = default;
-    virtual int SecondOfDay() const = 0;
-    virtual std::string TimeSeparator() const = 0;
-};
-
-// What the engine asks of the control window.
-class IControlView {
-public:
-    virtual ~IControlView() = default;
-    virtual void SetControlTimeText(const std::string& text) = 0;
-    virtual void SetControlTimeColour(Colour colour) = 0;
-    virtual void SetControlTimeBackColour(Colour colour) = 0;
-    // The title of the taskbar entry and, while the tray icon shows, its tooltip.
-    virtual void SetTitleText(const std::string& text) = 0;
-    virtual void ProcessPendingEvents() = 0;
-    virtual void ShowWarning(const std::string& text) = 0;
-    virtual void SetStayOnTop(bool onTop) = 0;
-    virtual void ShowDisplayWindow(bool show) = 0;
-    virtual void FocusMessageClear() = 0;
-    virtual void FocusMessageEditor() = 0;
-};
-
-// The display window's operations; the engine holds none while the window does not exist.
-class IDisplayView {
-public:
-    virtual ~IDisplayView() = default;
-    virtual bool IsVisible() const = 0;
-    virtual void RefreshDisplay() = 0;
-    virtual void SetTimeText(const std::string& text) = 0;
-    virtual void SetTextColour(Colour colour) = 0;
-    virtual void SetMessageCaption(const std::string& text) = 0;
-    virtual void SetMessageColour(Colour colour) = 0;
-    virtual void ShowMessageText() = 0;
-    virtual void SetBackColour(Colour colour, bool transparent) = 0;
-    virtual void ArrangeDisplay() = 0;
-    virtual void ApplyDisplayFonts() = 0;
-    virtual void RefreshTimePie() = 0;
-    virtual void ApplyBorder() = 0;
-    // Blackout or the attention blink started, stepped or ended: the labels show what the
-    // engine's Blackout(), AttentionShowing() and AttentionPhase() say over what the state shows.
-    virtual void ApplyOperatorEffects() {}
-};
-
-// The two sound cues. Play may throw; the error then passes out of the command before its
-// enabled states switch, so the cue stays idle.
-class ISoundCues {
-public:
-    virtual ~ISoundCues() = default;
-    virtual bool FileExists(const std::string& path) const = 0;
-    virtual void PlayTiming(const std::string& path) = 0;
-    virtual void StopTiming() = 0;
-    virtual void PlayEnd(const std::string& path, bool loop) = 0;
-    virtual void StopEnd() = 0;
-};
-
-// Every control of the control window that the engine and the settings read or set.
-struct TControls {
-    // Times
-    TSpinEdit EdStartHours{0, 99, 0}, EdStartMinutes{0, 59, 0}, EdStartSeconds{0, 59, 0};
-    TSpinEdit EdWarnHours{0, 99, 0}, EdWarnMinutes{0, 59, 0}, EdWarnSeconds{0, 59, 0};
-    TSpinEdit EdAutoPauseHours{0, 99, 0}, EdAutoPauseMinutes{0, 59, 0},
-        EdAutoPauseSeconds{0, 59, 0};
-    TCheck btEndActive, btWarnActive, btAutoPauseActive;
-    TCaption gbStartPosition{"Start Time"};
-    // Colours
-    TColourSelector EdRunColour, EdPauseColour, EdWarnColour, EdExpiredColour, EdStopColour,
-        EdBackColour, EdMessageColour;
-    TSelector edPauseDisplayMode{{"Steady On", "Blanked", "Flashing"}};
-    TSelector edWarningDisplayMode{{"Steady On", "Flashing"}};
-    TSelector edExpiredDisplayMode{{"Steady On", "Blanked", "Flashing"}};
-    TSelector edStopDisplayMode{{"Steady On", "Blanked", "Flashing"}};
-    TSelector edMessageDisplayMode{{"Steady On", "Flashing"}, 0};
-    TCheck cbTransparent;
-    // Options
-    TSelector edCounterMode{{"Count Down (T+ to Zero)", "Count Up (Zero to T+)",
-                             "Count Down (T+ to Tmin)", "Count Up (T- to Tmax)",
-                             "12 Hour Clock hh:mm:ss", "24 Hour Clock hh:mm:ss",
-                             "12 Hour Clock hh:mm", "24 Hour Clock hh:mm"}};
-    TSelector edDisplayWidth{{"Always Full Width", "Suppress Leading Zeros", "Maintain Max Width",
-                              "Whole Time As Seconds"}};
-    TTextEdit edTimeFontName;
-    TSpinEdit edTimeFontSize{24, 999, 24};
-    TCheck cbBorderless, cbStayOnTop, cbMinimiseControlsToTray, cbShowCountInTitleBar,
-        cbQuickRestart, cbShowTimePie;
-    TSpinEdit edCounterInterval{50, 5000, 1000};
-    // Sound
-    TTextEdit edSoundTiming, edSoundAtEnd;
-    TCheck edSoundAtEndLoop;
-    // Message
-    TTextEdit edtMessageText;
-    TSpinEdit edMessageTime{0, 10, 5};
-    TCheck cbAutoClearEditor;
-    TSelector edMessageMode{{"Msg Replaces Time", "Msg Above Time", "Msg Above Time (Auto Centre)",
-                             "Msg Below Time", "Msg Below Time (Auto Centre)"},
-                            4};
-    TTextEdit edMessageFontName;
-    TSpinEdit edMessageFontSize{24, 200, 24};
-    // View menu
-    TCheck MnDisplayWindow;
-
-    TControls();
-};
-
-// Segment values of the time pie, or nothing outside the counting modes.
-std::optional<std::pair<double, double>> PieValues(int counterMode, std::int32_t count,
-                                                   std::int32_t startTime);
-
 // 0.7 × the tick period, to the nearest millisecond with halves to the even neighbour.
 int FlashPeriodFor(int tickPeriod);
 
-// The timing engine of the control window: counter, commands, state effects, display effects and
-// the message overlay, all decided here and carried out by the views. UI thread only.
-class TTimerEngine : private ICounterInputs, private ICounterView {
+// The timing engine of the control window: the counter's commands, the state effects and the
+// display effects are decided here and carried out by the views; the message overlay and the
+// sound cue commands are parts of their own that the engine composes. UI thread only.
+class TTimerEngine : public IDisplaySource, private ICounterInputs, private ICounterView {
 public:
     TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& timers, ISoundCues& sound);
     ~TTimerEngine() override;
 
     TControls Controls;
-    // Declared before Counter, which holds the tick.
+    // Declared before Counter, which holds the tick, and before the message overlay.
     std::unique_ptr<ITimer> SecondTimer, FlashTimer, StayOnTopTimer, MessageTimer;
     TCounterEngine Counter;
+    TMessageOverlay MessageOverlay;
+    TSoundCueCommands SoundCues;
 
     TCommand actRun{"Run", "Ctrl+R"}, actPause{"Pause", "Ctrl+P"},
         actSetStartTime{"Set Start", "Ctrl+S"}, actJump{"Jump", "Ctrl+J"}, actRestart{"", "Space"},
         actSetTime{"Set Time"}, actUpdateDisplayText{"Update Display Text"}, actCalcStartTime{""},
-        actCalcWarningTime{""}, actCalcAutoPauseTime{""}, actTimingSoundPlay{"Play"},
-        actTimingSoundStop{"Stop", {}, false}, actEndSoundPlay{"Play"},
-        actEndSoundStop{"Stop", {}, false}, actMessageSend{"Send", {}, false},
-        actMessageClear{"Clear", {}, false};
+        actCalcWarningTime{""}, actCalcAutoPauseTime{""};
+    // The commands of the composed parts, under the names the windows bind.
+    TCommand& actTimingSoundPlay = SoundCues.actTimingSoundPlay;
+    TCommand& actTimingSoundStop = SoundCues.actTimingSoundStop;
+    TCommand& actEndSoundPlay = SoundCues.actEndSoundPlay;
+    TCommand& actEndSoundStop = SoundCues.actEndSoundStop;
+    TCommand& actMessageSend = MessageOverlay.actMessageSend;
+    TCommand& actMessageClear = MessageOverlay.actMessageClear;
 
     // The operator's actions during a show. Add and take are enabled in the counting modes in
     // every state but Expired; blackout and attention always.
@@ -176,11 +71,8 @@ public:
     int AttentionPhase() const { return m_attentionPhase; }
 
     DisplayMode TimeDisplayMode = DisplayMode::SteadyOn;
-    DisplayMode MessageDisplayMode = DisplayMode::SteadyOn;
     int FlashPhase = 0;
     bool EditorsUpdating = false;
-    std::string MessageText;
-    bool MessageShowing = false;
     TDisplayGeometry DisplayGeometry;
     // The colour the digits were given last by the state.
     Colour TextColour = 0;
@@ -188,11 +80,30 @@ public:
     // notices may come for one change; an observer compares what it reads.
     TNotifier StateChanged;
 
+    // The message overlay's state.
+    const std::string& MessageText() const override { return MessageOverlay.MessageText(); }
+    bool MessageShowing() const { return MessageOverlay.MessageShowing(); }
+    DisplayMode MessageDisplayMode() const { return MessageOverlay.MessageDisplayMode(); }
+
+    // IDisplaySource
+    const std::string& TimeText() const override { return Counter.TimeText; }
+    std::string DisplayedMessage() const override { return MessageOverlay.DisplayedMessage(); }
+    int MessageMode() const override { return Controls.edMessageMode.ItemIndex(); }
+    bool PieVisible() const override;
+    std::optional<std::pair<double, double>> PieSegments() const override;
+    TDisplayFont TimeFont(const TFontInstalled& installed) const override;
+    TDisplayFont MessageFont(const TFontInstalled& installed) const override;
+    bool Borderless() const override { return Controls.cbBorderless.Checked(); }
+    TOperatorEffects OperatorEffects() const override;
+    void DisplayShown() override { ApplyCounterState(CurrentState()); }
+
     CounterState CurrentState() const { return Counter.CurrentState(); }
-    int CounterMode() const override { return Controls.edCounterMode.ItemIndex(); }
+    quorvane::CounterMode CounterMode() const override {
+        return CounterModeOf(Controls.edCounterMode.ItemIndex());
+    }
 
     // The display window, or null while it does not exist.
-    void SetDisplay(IDisplayView* display) { m_display = display; }
+    void SetDisplay(IDisplayView* display);
     IDisplayView* Display() const { return m_display; }
 
     void ApplyCounterState(CounterState state) { Counter.ApplyCounterState(state); }
@@ -204,7 +115,7 @@ public:
     void SetDisplayTimeText(const std::string& text);
     void SetDisplayTextColour(Colour colour);
     void SetDisplayBackColour(Colour colour);
-    void SetMessageDisplayMode(DisplayMode mode);
+    void SetMessageDisplayMode(DisplayMode mode) { MessageOverlay.SetMessageDisplayMode(mode); }
 
     // Handlers of the operator's controls and of the timers.
     void SecondTimerTimer() { Counter.SecondTimerTimer(); }
@@ -214,24 +125,24 @@ public:
     void EdBackColourSelectColor(Colour colour);
     void EdColourDropDown();
     void EdColourDropDownClose();
-    void tsMessageShow();
-    void TimingSoundEnded();
-    void EndSoundEnded();
+    void tsMessageShow() { MessageOverlay.tsMessageShow(); }
+    void TimingSoundEnded() { SoundCues.TimingSoundEnded(); }
+    void EndSoundEnded() { SoundCues.EndSoundEnded(); }
     // Modal dialogs (about box, file dialogs) suspend the re-asserting of the topmost order.
     void SuspendStayOnTop();
     void ResumeStayOnTop();
 
 private:
+    void WireControls();
     void OnStateApplied(CounterState state);
+    void ApplyEnabledCommands(const TEnabledCommands& enabled);
     void ApplyColour(Colour colour);
     void ApplyStateDisplayMode(const TSelector& selector, bool twoItems);
     void SetFlashPeriod(int period);
-    void SetSelectorsEnabled(bool enabled);
-    bool Quick() const;
     void RecalcTime(std::int32_t& value, const TSpinEdit& h, const TSpinEdit& m,
                     const TSpinEdit& s);
     void ClearGroup(TSpinEdit& h, TSpinEdit& m, TSpinEdit& s);
-    void Relabel(int mode);
+    void Relabel(quorvane::CounterMode mode);
     void UpdateFlashTimer();
     void ShowTimeAgain();
     int CountingTickPeriod() const;
@@ -242,8 +153,6 @@ private:
     void actSetTimeExecute();
     void actJumpExecute();
     void actRestartExecute();
-    void actMessageSendExecute();
-    void actMessageClearExecute();
 
     // ICounterInputs
     int DisplayWidth() const override { return Controls.edDisplayWidth.ItemIndex(); }
@@ -259,11 +168,9 @@ private:
 
     IControlView& m_view;
     IClock& m_clock;
-    ISoundCues& m_sound;
     IDisplayView* m_display = nullptr;
 
     void ChangeStartTime(std::int32_t seconds);
-    void UpdateTimeLeftCommands(CounterState state);
     void actAttentionExecute();
     void AttentionTimerTimer();
     void ApplyOperatorEffects();

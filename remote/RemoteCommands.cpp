@@ -31,6 +31,15 @@ template <TCommand TTimerEngine::*Action> void RunAction(TTimerEngine& engine, c
     (engine.*Action).Execute();
 }
 
+// The overlay's command, which the engine carries as a reference.
+bool ClearEnabled(const TTimerEngine& engine) {
+    return engine.MessageOverlay.actMessageClear.Enabled();
+}
+
+void RunClear(TTimerEngine& engine, const QJsonObject&) {
+    engine.MessageOverlay.actMessageClear.Execute();
+}
+
 bool MessageEnabled(const TTimerEngine& engine) {
     // The operator can send only while the editor takes text and the display window shows.
     return engine.Controls.edtMessageText.Enabled() && engine.Display() &&
@@ -115,8 +124,8 @@ const std::array<TRemoteCommand, 8> kCommands{{
      "/quorvane/message/clear",
      {},
      {},
-     ActionEnabled<&TTimerEngine::actMessageClear>,
-     RunAction<&TTimerEngine::actMessageClear>,
+     ClearEnabled,
+     RunClear,
      "no message is showing"},
     {"times", "/api/times", "/quorvane/start", kTimeArguments, kOscStart, TimesEnabled, RunTimes,
      "the time editors are disabled"},

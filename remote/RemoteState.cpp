@@ -56,32 +56,31 @@ QString ColourText(Colour colour) {
 QJsonObject RemoteStateJson(const TTimerEngine& engine) {
     const TControls& c = engine.Controls;
     const TCounterEngine& k = engine.Counter;
-    const int mode = engine.CounterMode();
+    const int mode = static_cast<int>(engine.CounterMode());
     const CounterState state = engine.CurrentState();
 
     QJsonObject message;
-    message[QLatin1String("text")] = FromBytes(engine.MessageText);
-    message[QLatin1String("visible")] = engine.MessageShowing;
+    message[QLatin1String("text")] = FromBytes(engine.MessageText());
+    message[QLatin1String("visible")] = engine.MessageShowing();
     message[QLatin1String("colour")] = ColourText(c.EdMessageColour.Selected());
     message[QLatin1String("mode")] = c.edMessageMode.ItemIndex();
     message[QLatin1String("modeName")] = QString::fromStdString(c.edMessageMode.Text());
-    message[QLatin1String("display")] = QLatin1String(DisplayModeName(engine.MessageDisplayMode));
+    message[QLatin1String("display")] = QLatin1String(DisplayModeName(engine.MessageDisplayMode()));
 
-    // The pie as the display window draws it: the counting modes, not once expired, not dark.
+    // The pie as the display window draws it.
     QJsonObject pie;
-    const auto values = PieValues(mode, k.Count, k.StartTime);
-    const bool pieShown =
-        c.cbShowTimePie.Checked() && values && state != CounterState::Expired && !engine.Blackout();
+    const auto values = engine.PieSegments();
     double left = 0.0;
     if (values && values->first + values->second > 0.0)
         left = values->first / (values->first + values->second);
-    pie[QLatin1String("visible")] = pieShown;
+    pie[QLatin1String("visible")] = engine.PieVisible();
     pie[QLatin1String("left")] = left;
 
+    const TOperatorEffects effects = engine.OperatorEffects();
     QJsonObject attention;
-    attention[QLatin1String("showing")] = engine.AttentionShowing();
-    attention[QLatin1String("hidden")] = engine.AttentionShowing() && engine.AttentionPhase() == 1;
-    attention[QLatin1String("colour")] = ColourText(c.EdExpiredColour.Selected());
+    attention[QLatin1String("showing")] = effects.Attention;
+    attention[QLatin1String("hidden")] = effects.Attention && effects.Hidden;
+    attention[QLatin1String("colour")] = ColourText(effects.AlertColour);
 
     QJsonObject commands;
     for (const TRemoteCommand& command : RemoteCommands())
@@ -103,8 +102,8 @@ QJsonObject RemoteStateJson(const TTimerEngine& engine) {
     json[QLatin1String("flashVisible")] =
         engine.TimeDisplayMode != DisplayMode::Flashing || engine.FlashPhase == 0;
     json[QLatin1String("messageFlashVisible")] =
-        engine.MessageDisplayMode != DisplayMode::Flashing || engine.FlashPhase == 0;
-    json[QLatin1String("blackout")] = engine.Blackout();
+        engine.MessageDisplayMode() != DisplayMode::Flashing || engine.FlashPhase == 0;
+    json[QLatin1String("blackout")] = effects.Dark;
     json[QLatin1String("attention")] = attention;
     json[QLatin1String("message")] = message;
     json[QLatin1String("pie")] = pie;

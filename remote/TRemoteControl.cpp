@@ -29,7 +29,9 @@ TRemoteControl::TRemoteControl(TTimerEngine& engine, QObject* parent)
     for (TControl* control : std::initializer_list<TControl*>{
              &c.edtMessageText, &c.EdStartHours, &c.EdStartMinutes, &c.EdStartSeconds,
              &c.EdWarnHours, &c.EdWarnMinutes, &c.EdWarnSeconds, &c.EdAutoPauseHours,
-             &c.EdAutoPauseMinutes, &c.EdAutoPauseSeconds, &c.EdBackColour, &c.EdMessageColour})
+             &c.EdAutoPauseMinutes, &c.EdAutoPauseSeconds, &c.EdBackColour, &c.EdMessageColour,
+             &c.cbTransparent, &c.cbShowTimePie, &c.edMessageMode, &c.edMessageDisplayMode,
+             &c.MnDisplayWindow})
         watch(control->Changed);
 }
 

@@ -24,6 +24,8 @@ using Status = QHttpServerResponder::StatusCode;
 
 // A client that reads too slowly to keep up with the feed is dropped rather than buffered.
 constexpr qint64 kMostUnsentBytes = 1024 * 1024;
+// How often the machine's addresses may be read again for a Host header not yet known.
+constexpr qint64 kAddressRereadMs = 5000;
 // An accepted upgrade whose connection never came is forgotten after this long.
 constexpr qint64 kUpgradeWaitMs = 5000;
 
@@ -76,8 +78,7 @@ TRemoteServer::TRemoteServer(TTimerEngine& engine, TRemoteGuard& guard,
         if (!domain.isEmpty())
             m_ownHosts.insert(name + QLatin1Char('.') + domain);
     }
-    for (const QHostAddress& address : QNetworkInterface::allAddresses())
-        m_ownHosts.insert(AddressText(address));
+    AddInterfaceAddresses();
     m_ownHosts.insert(QStringLiteral("127.0.0.1"));
     m_ownHosts.insert(QStringLiteral("::1"));
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
@@ -125,11 +126,25 @@ QString TRemoteServer::Listen() {
     return {};
 }
 
-bool TRemoteServer::IsOwnHost(const QString& host) const {
-    return m_ownHosts.contains(HostPart(host));
+void TRemoteServer::AddInterfaceAddresses() {
+    m_addressesRead = Now();
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        m_ownHosts.insert(AddressText(address));
 }
 
-bool TRemoteServer::OriginAllowed(const QByteArray& origin) const {
+bool TRemoteServer::IsOwnHost(const QString& host) {
+    const QString name = HostPart(host);
+    if (m_ownHosts.contains(name))
+        return true;
+    // The machine may have been given a new address since; its interfaces are read again, at
+    // most once a few seconds so that a stream of foreign names costs little.
+    if (Now() - m_addressesRead < kAddressRereadMs)
+        return false;
+    AddInterfaceAddresses();
+    return m_ownHosts.contains(name);
+}
+
+bool TRemoteServer::OriginAllowed(const QByteArray& origin) {
     // Clients that are no browser send no Origin; a browser's page must come from this server.
     if (origin.isEmpty())
         return true;

@@ -63,7 +63,7 @@ public:
                     const QJsonObject& arguments, bool pinExempt = false);
 
     // Whether `host` (a Host header, or an Origin's host) names this machine.
-    bool IsOwnHost(const QString& host) const;
+    bool IsOwnHost(const QString& host);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -78,7 +78,8 @@ private:
     void TakeWebSockets();
     void WebSocketMessage(QWebSocket* client, const QString& text);
     void Send(QWebSocket* client, const QByteArray& message);
-    bool OriginAllowed(const QByteArray& origin) const;
+    bool OriginAllowed(const QByteArray& origin);
+    void AddInterfaceAddresses();
     qint64 Now() const { return m_clock.elapsed(); }
 
     TTimerEngine& m_engine;
@@ -86,6 +87,7 @@ private:
     const TRemoteSettings m_settings;
     quint16 m_port = 0;
     QSet<QString> m_ownHosts;
+    qint64 m_addressesRead = 0;
     QElapsedTimer m_clock;
     QJsonObject m_state;
     qint64 m_sequence = 0;

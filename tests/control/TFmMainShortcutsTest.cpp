@@ -126,22 +126,22 @@ TEST_F(ShortcutsTest, EscapePressesClearOnlyWhileTheMessageTabShows) {
     QLineEdit* editor = MessageEditor();
     QTest::keyClicks(editor, QStringLiteral("Wrap up"));
     QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(Engine().MessageShowing);
+    ASSERT_TRUE(Engine().MessageShowing());
     ASSERT_TRUE(Engine().actMessageClear.Enabled());
 
     ShowTab("tsTimes");
     auto* hours = Find("EdStartHours");
     hours->setFocus();
     QTest::keyClick(hours, Qt::Key_Escape);
-    EXPECT_TRUE(Engine().MessageShowing) << "on another tab Escape does nothing";
+    EXPECT_TRUE(Engine().MessageShowing()) << "on another tab Escape does nothing";
 
     ShowTab("tsMessage");
     QWidget* focused = QApplication::focusWidget();
     ASSERT_NE(focused, nullptr);
     QTest::keyClick(focused, Qt::Key_Escape, Qt::ShiftModifier);
-    EXPECT_TRUE(Engine().MessageShowing) << "not with a modifier held";
+    EXPECT_TRUE(Engine().MessageShowing()) << "not with a modifier held";
     QTest::keyClick(focused, Qt::Key_Escape);
-    EXPECT_FALSE(Engine().MessageShowing);
+    EXPECT_FALSE(Engine().MessageShowing());
     EXPECT_FALSE(Engine().actMessageClear.Enabled());
 }
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <gtest/gtest.h>
 
 namespace quorvane::testing {
 
@@ -23,7 +24,7 @@ struct DisplayWorld {
     FakeSound sound;
     FakeControlView view;
     TTimerEngine engine{view, clock, timers, sound};
-    TFmDisplay display{engine};
+    TFmDisplay display{engine, engine.DisplayGeometry};
     TControls& c = engine.Controls;
 
     // Colours with red and blue apart, so that a swapped byte order shows.
@@ -67,10 +68,14 @@ struct DisplayWorld {
         sound.log.clear();
     }
 
+    // Sends `text` as the operator does, after clearing what shows; an empty text only clears.
     void SendMessage(const std::string& text) {
-        engine.MessageText = text;
-        engine.MessageShowing = !text.empty();
-        display.ShowMessageText();
+        engine.actMessageClear.Execute();
+        if (text.empty())
+            return;
+        c.edtMessageText.SetText(text);
+        EXPECT_TRUE(engine.actMessageSend.Enabled()) << "the display window shows";
+        engine.actMessageSend.Execute();
     }
 };
 

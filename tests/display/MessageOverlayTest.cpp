@@ -111,7 +111,7 @@ TEST_F(MessageOverlay, TimeoutClearsTheWindowAndBlanksOnlyTextShowsNothing) {
     timers.Advance(3999);
     EXPECT_TRUE(MessageSeen());
     timers.Advance(1);
-    EXPECT_FALSE(engine.MessageShowing);
+    EXPECT_FALSE(engine.MessageShowing());
     EXPECT_TRUE(message.isHidden());
     EXPECT_EQ(message.text(), QString());
     EXPECT_EQ(time.geometry(), QRect(0, 0, 640, 401));
@@ -119,12 +119,12 @@ TEST_F(MessageOverlay, TimeoutClearsTheWindowAndBlanksOnlyTextShowsNothing) {
 
     // Blanks only: Showing, yet laid out as without a message, until the timeout.
     Send(" \t  ");
-    EXPECT_TRUE(engine.MessageShowing);
+    EXPECT_TRUE(engine.MessageShowing());
     EXPECT_TRUE(message.isHidden());
     EXPECT_EQ(time.geometry(), QRect(0, 0, 640, 401));
     EXPECT_TRUE(engine.actMessageClear.Enabled());
     timers.Advance(4000);
-    EXPECT_FALSE(engine.MessageShowing);
+    EXPECT_FALSE(engine.MessageShowing());
     EXPECT_FALSE(engine.actMessageSend.Enabled()); // the editor was emptied by the trim
 }
 
@@ -213,7 +213,7 @@ TEST_F(MessageOverlay, FlashingMessageFollowsTheTickWhileTheCountRuns) {
     // the window, and from then on it no longer blinks with the digits.
     timers.Advance(800);
     c.edMessageDisplayMode.Choose(0);
-    EXPECT_EQ(engine.MessageDisplayMode, DisplayMode::SteadyOn);
+    EXPECT_EQ(engine.MessageDisplayMode(), DisplayMode::SteadyOn);
     EXPECT_FALSE(MessageSeen());
     timers.Advance(200);
     EXPECT_TRUE(MessageSeen());
@@ -227,7 +227,7 @@ TEST_F(MessageOverlay, FlashingMessageFollowsTheTickWhileTheCountRuns) {
     timers.Advance(800);
     ASSERT_FALSE(MessageSeen());
     engine.actMessageClear.Execute();
-    EXPECT_EQ(engine.MessageDisplayMode, DisplayMode::SteadyOn);
+    EXPECT_EQ(engine.MessageDisplayMode(), DisplayMode::SteadyOn);
     EXPECT_TRUE(engine.FlashTimer->Enabled());
     timers.Advance(200);
     EXPECT_TRUE(DigitsSeen());

@@ -23,7 +23,7 @@ struct OperatorEffects : ::testing::Test, DisplayWorld {
         engine.actRun.Execute();
         c.edtMessageText.SetText("Wrap up");
         engine.actMessageSend.Execute();
-        ASSERT_TRUE(engine.MessageShowing);
+        ASSERT_TRUE(engine.MessageShowing());
     }
     QImage Window() { return display.grab().toImage(); }
     void Ticks(int n) {

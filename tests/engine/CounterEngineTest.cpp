@@ -14,7 +14,7 @@ struct FakeInputs : ICounterInputs {
     bool autoPause = false;
     bool title = false;
     int second = 0;
-    int CounterMode() const override { return mode; }
+    quorvane::CounterMode CounterMode() const override { return CounterModeOf(mode); }
     int DisplayWidth() const override { return width; }
     bool WarnActive() const override { return warn; }
     bool AutoPauseActive() const override { return autoPause; }

@@ -183,11 +183,12 @@ TEST(TimeLeft, DisabledWhereTheCountCannotChange) {
         const char* name;
         int mode;
         bool jump; // Jump pressed after Run: Expired in modes 0 and 1
+        bool afterSetStart;
     } cases[] = {
-        {"Expired in mode 0", 0, true},
-        {"Expired in mode 1", 1, true},
-        {"the 12 hour clock", 4, false},
-        {"the 24 hour clock hh:mm", 7, false},
+        {"Expired in mode 0", 0, true, true},
+        {"Expired in mode 1", 1, true, true},
+        {"the 12 hour clock", 4, false, false},
+        {"the 24 hour clock hh:mm", 7, false, false},
     };
     for (const auto& t : cases) {
         World w(t.mode, 100);
@@ -206,7 +207,7 @@ TEST(TimeLeft, DisabledWhereTheCountCannotChange) {
         EXPECT_EQ(w.State(), state) << t.name;
         // Set Start makes them usable again in a counting mode.
         e.actSetStartTime.Execute();
-        EXPECT_EQ(e.actAddMinute.Enabled(), TCounterEngine::IsCountingMode(t.mode)) << t.name;
+        EXPECT_EQ(e.actAddMinute.Enabled(), t.afterSetStart) << t.name;
     }
 }
 

@@ -81,5 +81,6 @@ TEST(FormatClock, Patterns) {
         {4, 43200, ":", "12:00:00 PM"}, {7, 86399, ":", "23:59"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatClock(c.mode, c.second, c.sep), c.expected) << c.mode << " " << c.second;
+        EXPECT_EQ(FormatClock(CounterModeOf(c.mode), c.second, c.sep), c.expected)
+            << c.mode << " " << c.second;
 }

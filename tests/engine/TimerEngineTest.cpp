@@ -358,15 +358,15 @@ TEST_F(Scenario, MessageLifecycle) {
     c.edtMessageText.SetText("  Five minutes \t");
     EXPECT_TRUE(engine.actMessageSend.Enabled());
     engine.actMessageSend.Execute();
-    EXPECT_EQ(engine.MessageText, "Five minutes");
+    EXPECT_EQ(engine.MessageText(), "Five minutes");
     EXPECT_EQ(display.messageLabel, "Five minutes");
     EXPECT_FALSE(c.edtMessageText.Enabled());
     EXPECT_TRUE(engine.actMessageClear.Enabled());
     EXPECT_EQ(view.focus, "clear");
     timers.Advance(2999);
-    EXPECT_TRUE(engine.MessageShowing);
+    EXPECT_TRUE(engine.MessageShowing());
     timers.Advance(1);
-    EXPECT_FALSE(engine.MessageShowing);
+    EXPECT_FALSE(engine.MessageShowing());
     EXPECT_EQ(display.messageLabel, "");
     EXPECT_TRUE(engine.actMessageSend.Enabled()); // the old text stays in the editor
     EXPECT_EQ(view.focus, "editor");
@@ -376,11 +376,11 @@ TEST_F(Scenario, BlanksOnlyMessageShowsNothingButIsShowing) {
     c.edMessageTime.SetValue(0);
     c.edtMessageText.SetText("   ");
     engine.actMessageSend.Execute();
-    EXPECT_TRUE(engine.MessageShowing);
-    EXPECT_EQ(engine.MessageText, "");
+    EXPECT_TRUE(engine.MessageShowing());
+    EXPECT_EQ(engine.MessageText(), "");
     EXPECT_EQ(c.edtMessageText.Text(), "");
     timers.Advance(20000);
-    EXPECT_TRUE(engine.MessageShowing);
+    EXPECT_TRUE(engine.MessageShowing());
 }
 
 TEST_F(Scenario, SendNeedsAVisibleDisplayWindow) {
@@ -401,7 +401,7 @@ TEST_F(Scenario, ClearBeforeTheTimeoutStopsItsTimer) {
     EXPECT_FALSE(engine.actMessageSend.Enabled());
     timers.Advance(2000);
     engine.actMessageClear.Execute();
-    EXPECT_FALSE(engine.MessageShowing);
+    EXPECT_FALSE(engine.MessageShowing());
     EXPECT_EQ(display.messageLabel, "");
     EXPECT_EQ(c.edtMessageText.Text(), ""); // Auto Clear Editor
     EXPECT_FALSE(engine.actMessageSend.Enabled());
@@ -417,7 +417,7 @@ TEST_F(Scenario, ClearBeforeTheTimeoutStopsItsTimer) {
     timers.Advance(4999);
     EXPECT_EQ(display.messageLabel, "One minute");
     timers.Advance(1);
-    EXPECT_FALSE(engine.MessageShowing);
+    EXPECT_FALSE(engine.MessageShowing());
     EXPECT_FALSE(engine.MessageTimer->Enabled());
 }
 
@@ -429,7 +429,7 @@ TEST_F(Scenario, SendEnablementIsDecidedWhenTheTextChanges) {
     display.visible = false;
     EXPECT_TRUE(engine.actMessageSend.Enabled());
     engine.actMessageSend.Execute();
-    EXPECT_TRUE(engine.MessageShowing);
+    EXPECT_TRUE(engine.MessageShowing());
     EXPECT_EQ(display.messageLabel, "Hello");
     // Clear without Auto Clear Editor enables Send at once, display window visible or not.
     engine.actMessageClear.Execute();
@@ -447,7 +447,7 @@ TEST_F(Scenario, MessageDisplayModeSharesTheFlashTimerWithTheDigits) {
     Prepare(0, 20); // steady digits: the flash timer is off
     ASSERT_FALSE(engine.FlashTimer->Enabled());
     c.edMessageDisplayMode.Choose(1);
-    EXPECT_EQ(engine.MessageDisplayMode, DisplayMode::Flashing);
+    EXPECT_EQ(engine.MessageDisplayMode(), DisplayMode::Flashing);
     EXPECT_TRUE(engine.FlashTimer->Enabled());
     timers.Advance(1000);
     ASSERT_EQ(engine.FlashPhase, 1);
@@ -460,10 +460,10 @@ TEST_F(Scenario, MessageDisplayModeSharesTheFlashTimerWithTheDigits) {
     c.edMessageDisplayMode.SetItemIndex(1);
     c.edtMessageText.SetText("Wrap up");
     engine.actMessageSend.Execute();
-    EXPECT_EQ(engine.MessageDisplayMode, DisplayMode::Flashing);
+    EXPECT_EQ(engine.MessageDisplayMode(), DisplayMode::Flashing);
     engine.SetTimeDisplayMode(DisplayMode::Flashing);
     engine.actMessageClear.Execute();
-    EXPECT_EQ(engine.MessageDisplayMode, DisplayMode::SteadyOn);
+    EXPECT_EQ(engine.MessageDisplayMode(), DisplayMode::SteadyOn);
     EXPECT_TRUE(engine.FlashTimer->Enabled());
     engine.SetTimeDisplayMode(DisplayMode::SteadyOn);
     EXPECT_FALSE(engine.FlashTimer->Enabled());

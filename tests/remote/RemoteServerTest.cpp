@@ -365,7 +365,7 @@ TEST_F(RemoteServerTest, AWebSocketClientSendsCommandsAndGetsTheSameAnswers) {
     EXPECT_EQ(send("not json").value(QLatin1String("status")).toInt(), 400);
     answer = send(R"({"command": "message", "text": "Two minutes"})");
     EXPECT_EQ(answer.value(QLatin1String("status")).toInt(), 200);
-    EXPECT_EQ(world.engine.MessageText, "Two minutes");
+    EXPECT_EQ(world.engine.MessageText(), "Two minutes");
     EXPECT_TRUE(answer.value(QLatin1String("state"))
                     .toObject()
                     .value(QLatin1String("message"))
@@ -419,10 +419,10 @@ TEST_F(RemoteServerTest, OscCommandsRunAndMalformedPacketsAreIgnored) {
         [&] { return world.engine.CurrentState() == CounterState::Running; }, kWait));
     EXPECT_EQ(world.engine.Counter.Count, 42);
     lo_send(target, "/quorvane/message", "s", "Thank you");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.engine.MessageShowing; }, kWait));
-    EXPECT_EQ(world.engine.MessageText, "Thank you");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.engine.MessageShowing(); }, kWait));
+    EXPECT_EQ(world.engine.MessageText(), "Thank you");
     lo_send(target, "/quorvane/message/clear", "");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.engine.MessageShowing; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.engine.MessageShowing(); }, kWait));
     EXPECT_EQ(osc->Executed(), 5);
 
     // Wrong types, unknown addresses, missing arguments and bytes that are no OSC at all.
@@ -462,4 +462,28 @@ TEST_F(RemoteServerTest, APortInUseIsReportedAndNothingListens) {
     // Switched off, nothing is listening and nothing is reported.
     settings.Enabled = false;
     EXPECT_EQ(remote.Apply(settings), QString());
+}
+
+TEST_F(RemoteServerTest, AtMost256WebSocketClientsAreServed) {
+    Start();
+    std::vector<std::unique_ptr<TFeedClient>> clients;
+    for (int i = 0; i < TRemoteServer::kMostWebSocketClients; ++i)
+        clients.push_back(std::make_unique<TFeedClient>(port));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(clients.begin(), clients.end(),
+                               [](const auto& c) { return !c->messages.empty(); });
+        },
+        kWait));
+    const THttpReply refused = Exchange(
+        port, "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+              "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    EXPECT_EQ(refused.Status, 503);
+    // One leaves; its place is free again.
+    clients.front()->socket.close();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return remote.Server()->WebSocketClients() < TRemoteServer::kMostWebSocketClients; },
+        kWait));
+    TFeedClient late(port);
+    EXPECT_TRUE(late.WaitFor(1));
 }

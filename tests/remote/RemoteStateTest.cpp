@@ -187,7 +187,7 @@ TEST(RemoteCommands, MessageLengthIsCountedInCharacters) {
               400);
     EXPECT_EQ(RunRemoteCommand(world.engine, message, {{QStringLiteral("text"), longest}}).Status,
               200);
-    EXPECT_EQ(world.engine.MessageText, longest.toStdString());
+    EXPECT_EQ(world.engine.MessageText(), longest.toStdString());
     // While it shows, the editor is locked and a second message is refused.
     EXPECT_EQ(
         RunRemoteCommand(world.engine, message, {{QStringLiteral("text"), QStringLiteral("x")}})

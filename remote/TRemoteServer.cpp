@@ -13,8 +13,10 @@
 #include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
+#include <sys/socket.h>
 
 namespace quorvane {
 
@@ -24,6 +26,10 @@ using Status = QHttpServerResponder::StatusCode;
 
 // A client that reads too slowly to keep up with the feed is dropped rather than buffered.
 constexpr qint64 kMostUnsentBytes = 1024 * 1024;
+// A connection that has sent this much without completing a request is cut off.
+constexpr qint64 kLargestRequest = 64 * 1024;
+constexpr const char* kReceivedProperty = "quorvaneReceived";
+constexpr int kLingerMs = 2000;
 // How often the machine's addresses may be read again for a Host header not yet known.
 constexpr qint64 kAddressRereadMs = 5000;
 // An accepted upgrade whose connection never came is forgotten after this long.
@@ -53,6 +59,29 @@ QString HostPart(const QString& header) {
         host.chop(1);
     return host;
 }
+
+// Hands each connection to the HTTP server with a watch on its size already in place: the
+// server's own reading, connected later, buffers a whole request before it is seen.
+class TWatchedTcpServer : public QTcpServer {
+public:
+    TWatchedTcpServer(std::function<void(QTcpSocket*)> watch, QObject* parent)
+        : QTcpServer(parent)
+        , m_watch(std::move(watch)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        m_watch(socket);
+        addPendingConnection(socket);
+    }
+
+private:
+    std::function<void(QTcpSocket*)> m_watch;
+};
 
 QString AddressText(const QHostAddress& address) {
     QHostAddress plain = TRemoteGuard::Plain(address);
@@ -98,7 +127,7 @@ TRemoteServer::~TRemoteServer() {
 QString TRemoteServer::Listen() {
     const bool network = m_settings.Listen == RemoteListen::Network;
     const auto bindTo = [this](const QHostAddress& address, quint16 port, QString& error) {
-        auto* tcp = new QTcpServer(this);
+        auto* tcp = new TWatchedTcpServer([this](QTcpSocket* socket) { WatchSize(socket); }, this);
         if (!tcp->listen(address, port)) {
             error = tcp->errorString();
             delete tcp;
@@ -225,7 +254,32 @@ TRemoteServer::TResult TRemoteServer::Command(const QHostAddress& peer, const QS
     return {answer.Status, answer.Error};
 }
 
+void TRemoteServer::WatchSize(QTcpSocket* socket) {
+    socket->setProperty(kReceivedProperty, qint64(0));
+    connect(socket, &QTcpSocket::readyRead, this, [socket] {
+        const qint64 received =
+            socket->property(kReceivedProperty).toLongLong() + socket->bytesAvailable();
+        socket->setProperty(kReceivedProperty, received);
+        if (received <= kLargestRequest)
+            return;
+        // Far past any request the server takes: answered, and the rest read and dropped until
+        // the connection is cut, so that the client sees the answer rather than a reset.
+        QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n"
+                      "Connection: close\r\n\r\n");
+        connect(socket, &QTcpSocket::readyRead, socket,
+                [socket] { socket->skip(socket->bytesAvailable()); });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+            if (socket->bytesToWrite() == 0)
+                ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+        });
+        QTimer::singleShot(kLingerMs, socket, [socket] { socket->abort(); });
+    });
+}
+
 bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // A whole request has been read; the size watch starts again for the next one.
+    socket->setProperty(kReceivedProperty, qint64(0));
     const QHostAddress peer = socket->peerAddress();
     if (m_guard.LockedOut(peer, Now())) {
         ReplyError(request, socket, 403,
@@ -261,7 +315,9 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
             socket->disconnectFromHost();
             return true;
         }
-        // Writing nothing and answering true lets the server upgrade the connection.
+        // Writing nothing and answering true lets the server upgrade the connection; the
+        // WebSocket then limits its own messages.
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
         m_upgrades.push_back(Now());
         return true;
     }

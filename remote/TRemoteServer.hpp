@@ -76,6 +76,7 @@ private:
     static void ReplyError(const QHttpServerRequest& request, QTcpSocket* socket, int status,
                            const QString& error);
     void TakeWebSockets();
+    void WatchSize(QTcpSocket* socket);
     void WebSocketMessage(QWebSocket* client, const QString& text);
     void Send(QWebSocket* client, const QByteArray& message);
     bool OriginAllowed(const QByteArray& origin);

@@ -201,6 +201,7 @@ TOperatorEffects TTimerEngine::OperatorEffects() const {
 }
 
 void TTimerEngine::RefreshDisplay() {
+    StateChanged.Notify();
     if (m_display)
         m_display->RefreshDisplay();
 }
@@ -374,6 +375,7 @@ void TTimerEngine::SetFlashPeriod(int period) {
 }
 
 void TTimerEngine::ApplyColour(Colour colour) {
+    TextColour = colour;
     m_view.SetControlTimeColour(colour);
     SetDisplayTextColour(colour);
 }
@@ -456,6 +458,7 @@ void TTimerEngine::OnStateApplied(CounterState state) {
         actTimingSoundStop.Execute();
         actEndSoundPlay.Execute();
     }
+    StateChanged.Notify();
 }
 
 // ---- the operator's actions during a show ----------------------------------------------------
@@ -574,6 +577,7 @@ void TTimerEngine::AttentionTimerTimer() {
 }
 
 void TTimerEngine::ApplyOperatorEffects() {
+    StateChanged.Notify();
     if (m_display)
         m_display->ApplyOperatorEffects();
 }
@@ -628,6 +632,7 @@ void TTimerEngine::FlashTimerTimer() {
             ShowTimeAgain();
     }
     MessageOverlay.ShowFlashPhase(FlashPhase);
+    StateChanged.Notify();
 }
 
 void TTimerEngine::StayOnTopTimerTimer() {

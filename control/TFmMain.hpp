@@ -101,11 +101,6 @@ protected:
 
 private:
     void BuildWindow();
-    void BuildTimesTab(QWidget* page);
-    void BuildColoursTab(QWidget* page);
-    void BuildOptionsTab(QWidget* page);
-    void BuildSoundTab(QWidget* page);
-    void BuildMessageTab(QWidget* page);
     void BuildMenus();
     void BuildTray();
     void BuildTimerMenu();

@@ -54,6 +54,9 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     FlashTimer->SetOnTimer([this] { FlashTimerTimer(); });
     StayOnTopTimer->SetOnTimer([this] { StayOnTopTimerTimer(); });
     StayOnTopTimer->SetInterval(kStayOnTopPeriod);
+    // The assertion may come up to half its period late: it then shares the wake-ups of a
+    // running clock's 50 ms tick instead of waking the UI thread ten more times a second.
+    StayOnTopTimer->SetSlack(kStayOnTopPeriod / 2);
     SecondTimer->SetEnabled(true);
     FlashTimer->SetEnabled(true);
     StayOnTopTimer->SetEnabled(true);

@@ -12,6 +12,7 @@
 #include "TAboutBox.hpp"
 #include "TControlTabs.hpp"
 #include "TFmDisplay.hpp"
+#include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
 #include "TimerIcon.hpp"
 
@@ -243,6 +244,9 @@ void TFmMain::BuildMenus() {
     QMenu* view = Named(bar->addMenu(tr("View")), "MnView");
     QAction* display = Named(view->addAction(tr("Show Display Window")), "MnDisplayWindow");
     m_binder.CheckItem(display, m_engine->Controls.MnDisplayWindow);
+    QAction* remote = Named(view->addAction(tr("Remote Control...")), "MnRemoteControl");
+    connect(remote, &QAction::triggered, this,
+            [this] { RunOperator([this] { MnRemoteControlClick(); }); });
 
     QMenu* help = Named(bar->addMenu(tr("&Help")), "MnHelp");
     QAction* about = Named(help->addAction(tr("&About...")), "MnAbout");
@@ -376,7 +380,7 @@ void TFmMain::LoadSettings() {
         return;
     }
     TWindowPlace place;
-    LoadSettingsFile(m_settings.Path, *m_engine, place);
+    LoadSettingsFile(m_settings.Path, *m_engine, place, &m_remoteSettings);
     // "Main Top" and "Main Left" take effect at once.
     PlaceAt(QPoint(place.Left, place.Top));
 }
@@ -464,7 +468,7 @@ bool TFmMain::FormClose() {
     bool saved = false;
     RunOperator([this, &saved] {
         SaveSettingsFile(m_settings.Path, *m_engine, MainWindowPlace(),
-                         FmDisplay != nullptr && FmDisplay->isMaximized());
+                         FmDisplay != nullptr && FmDisplay->isMaximized(), &m_remoteSettings);
         saved = true;
     });
     return saved;
@@ -479,6 +483,18 @@ void TFmMain::CloseAtSessionEnd(TSessionSave save) {
 
 void TFmMain::MnExitClick() {
     close();
+}
+
+void TFmMain::MnRemoteControlClick() {
+    if (!m_remote)
+        return;
+    m_engine->SuspendStayOnTop();
+    TRemoteDialog dialog(*m_remote, m_remoteSettings, this);
+    // What was applied is kept, also when it failed: the operator sees the error and chose it.
+    connect(&dialog, &TRemoteDialog::Applied, this,
+            [this](const quorvane::TRemoteSettings& settings) { m_remoteSettings = settings; });
+    dialog.exec();
+    m_engine->ResumeStayOnTop();
 }
 
 void TFmMain::MnAboutClick() {

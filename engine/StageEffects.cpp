@@ -59,6 +59,8 @@ void TStageEffects::AttentionTimerTimer() {
 }
 
 void TStageEffects::ApplyOperatorEffects() {
+    if (OnChanged)
+        OnChanged();
     if (m_display)
         m_display->ApplyOperatorEffects();
 }

@@ -53,6 +53,9 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     FlashTimer->SetOnTimer([this] { FlashTimerTimer(); });
     StayOnTopTimer->SetOnTimer([this] { StayOnTopTimerTimer(); });
     StayOnTopTimer->SetInterval(kStayOnTopPeriod);
+    // The assertion may come up to half its period late: it then shares the wake-ups of a
+    // running clock's 50 ms tick instead of waking the UI thread ten more times a second.
+    StayOnTopTimer->SetSlack(kStayOnTopPeriod / 2);
     SecondTimer->SetEnabled(true);
     FlashTimer->SetEnabled(true);
     StayOnTopTimer->SetEnabled(true);
@@ -64,6 +67,7 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     actJump.OnExecute = [this] { actJumpExecute(); };
     actRestart.OnExecute = [this] { actRestartExecute(); };
     actUpdateDisplayText.OnExecute = [this] { Counter.actUpdateDisplayText(); };
+    StageEffects.OnChanged = [this] { StateChanged.Notify(); };
     MessageOverlay.OnDisplayModeChanged = [this] {
         UpdateFlashTimer();
         FlashPhase = 0;
@@ -185,6 +189,7 @@ TOperatorEffects TTimerEngine::OperatorEffects() const {
 }
 
 void TTimerEngine::RefreshDisplay() {
+    StateChanged.Notify();
     if (m_display)
         m_display->RefreshDisplay();
 }
@@ -358,6 +363,7 @@ void TTimerEngine::SetFlashPeriod(int period) {
 }
 
 void TTimerEngine::ApplyColour(Colour colour) {
+    TextColour = colour;
     m_view.SetControlTimeColour(colour);
     SetDisplayTextColour(colour);
 }
@@ -440,6 +446,7 @@ void TTimerEngine::OnStateApplied(CounterState state) {
         actTimingSoundStop.Execute();
         actEndSoundPlay.Execute();
     }
+    StateChanged.Notify();
 }
 
 // ---- the operator's actions during a show ----------------------------------------------------
@@ -577,6 +584,7 @@ void TTimerEngine::FlashTimerTimer() {
             ShowTimeAgain();
     }
     MessageOverlay.ShowFlashPhase(FlashPhase);
+    StateChanged.Notify();
 }
 
 void TTimerEngine::StayOnTopTimerTimer() {

@@ -185,26 +185,22 @@ TEST_F(RemoteServerTest, EachEndpointAnswersAsTheOperatorsControlsWould) {
 TEST_F(RemoteServerTest, AHugeBodyIsRefusedBeforeItIsReadWhole) {
     Start();
     QTcpSocket socket;
+    QByteArray reply;
+    // Read as it comes: a closed socket drops what it still holds.
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { reply += socket.readAll(); });
     socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
     ASSERT_TRUE(socket.waitForConnected(kWait));
     // A body announced and sent far beyond the limit, as a flood would.
     socket.write("POST /api/message HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                  "application/json\r\nContent-Length: 104857600\r\n\r\n");
     const QByteArray chunk(64 * 1024, 'a');
-    QByteArray reply;
     for (int i = 0; i < 64 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
         socket.write(chunk);
         (void)QTest::qWaitFor([&] { return socket.bytesToWrite() == 0; }, 1000);
-        reply += socket.readAll();
     }
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            reply += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        },
-        kWait))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, kWait))
         << "the connection is closed";
-    reply += socket.readAll();
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 413")) << reply.left(40).toStdString();
     EXPECT_EQ(Get("/api/state").Status, 200) << "the server goes on";
 }

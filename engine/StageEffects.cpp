@@ -59,7 +59,8 @@ void TStageEffects::AttentionTimerTimer() {
 }
 
 void TStageEffects::ApplyOperatorEffects() {
-    Applied.Notify();
+    if (OnChanged)
+        OnChanged();
     if (m_display)
         m_display->ApplyOperatorEffects();
 }

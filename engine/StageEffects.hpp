@@ -5,6 +5,8 @@
 #include "EngineInterfaces.hpp"
 #include "Timer.hpp"
 
+#include <functional>
+
 namespace quorvane {
 
 // What the operator puts over whatever the state shows during a show: the blackout, in which
@@ -27,8 +29,8 @@ public:
     TOperatorEffects Effects(Colour alertColour) const;
 
     void SetDisplay(IDisplayView* display) { m_display = display; }
-    // Told each time the effects change what the display window shows.
-    TNotifier Applied;
+    // Runs at every change, before the display window applies it.
+    std::function<void()> OnChanged;
 
 private:
     void actAttentionExecute();

@@ -41,7 +41,6 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     , m_view(view)
     , m_clock(clock) {
     Counter.OnStateApplied = [this](CounterState s) { OnStateApplied(s); };
-    StageEffects.Applied.Watch([this] { StateChanged.Notify(); });
     Counter.OnTickBegin = [this] {
         // A clock's 50 ms tick would restart the flash period before it ever ran out.
         if (FlashTimer->Enabled() && !IsClockMode(CounterMode())) {
@@ -68,6 +67,7 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     actJump.OnExecute = [this] { actJumpExecute(); };
     actRestart.OnExecute = [this] { actRestartExecute(); };
     actUpdateDisplayText.OnExecute = [this] { Counter.actUpdateDisplayText(); };
+    StageEffects.OnChanged = [this] { StateChanged.Notify(); };
     MessageOverlay.OnDisplayModeChanged = [this] {
         UpdateFlashTimer();
         FlashPhase = 0;

@@ -10,9 +10,7 @@ public:
     void SetEnabled(bool enabled) override { m_timer.SetEnabled(enabled); }
     int Interval() const override { return m_timer.Interval(); }
     void SetInterval(int milliseconds) override { m_timer.SetInterval(milliseconds); }
-    void SetOnTimer(std::function<void()> handler) override {
-        m_timer.OnTimer = std::move(handler);
-    }
+    void SetOnTimer(std::function<void()> handler) override { m_timer.OnTimer = std::move(handler); }
 
 private:
     TThreadedTimer m_timer;

@@ -84,14 +84,14 @@ void Compact(QLayout* layout) {
     layout->setSpacing(3);
 }
 
-// Sets the topmost state; an unchanged topmost state is re-asserted by raising, which does not
-// activate the window, so that a window that came up since goes back under it.
-void KeepOnTop(QWidget& window, bool onTop) {
+// Sets the topmost state; returns whether an unchanged topmost state is to be re-asserted by
+// raising, which does not activate the window, so that a window that came up since goes back
+// under it.
+bool KeepOnTop(QWidget& window, bool onTop) {
     if (ApplyStayOnTop(window, onTop) || !onTop || !window.isVisible())
-        return;
-    if (QApplication::activePopupWidget() == nullptr &&
-        QApplication::activeModalWidget() == nullptr)
-        window.raise();
+        return false;
+    return QApplication::activePopupWidget() == nullptr &&
+           QApplication::activeModalWidget() == nullptr;
 }
 
 constexpr char kSettingsFileMissing[] = "The specified ini file could not be found.\r\n\r\nIt will "
@@ -112,6 +112,7 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
     , m_engine(std::make_unique<TTimerEngine>(*this, clock, timers, sound))
     , m_binder([this](const std::function<void()>& handler) { RunOperator(handler); })
     , m_settings(std::move(settings)) {
+    m_stacking = std::make_unique<TStackingKeeper>();
     // Before any control exists: Qt keeps the first interface it makes for a control.
     InstallControlAccessibility();
     BuildWindow();
@@ -734,7 +735,7 @@ void TFmMain::FormShow() {
 
 void TFmMain::CreateDisplayWindow() {
     // A top-level window of its own, not a child: it lives on another screen.
-    FmDisplay = std::make_unique<TFmDisplay>(*m_engine);
+    FmDisplay = std::make_unique<TFmDisplay>(*m_engine, m_engine->DisplayGeometry);
     FmDisplay->setWindowIcon(windowIcon());
     m_engine->SetDisplay(FmDisplay.get());
     // The program's keys work in the display window too.
@@ -890,8 +891,16 @@ void TFmMain::SetControlTimeText(const std::string& text) {
 }
 
 void TFmMain::SetControlTimeColour(Colour colour) {
+    // Every tick applies the state's colour again; a palette set anew propagates and repaints.
+    const QColor wanted = ToQColor(colour);
     QPalette palette = LaTime->palette();
-    palette.setColor(QPalette::WindowText, ToQColor(colour));
+    const auto holds = [&palette, &wanted](QPalette::ColorGroup group) {
+        return palette.isBrushSet(group, QPalette::WindowText) &&
+               palette.color(group, QPalette::WindowText) == wanted;
+    };
+    if (holds(QPalette::Active) && holds(QPalette::Inactive) && holds(QPalette::Disabled))
+        return;
+    palette.setColor(QPalette::WindowText, wanted);
     LaTime->setPalette(palette);
 }
 
@@ -905,9 +914,12 @@ void TFmMain::SetControlTimeBackColour(Colour colour) {
 }
 
 void TFmMain::SetTitleText(const std::string& text) {
+    // Every tick sets the title, which changes once a second at most: an unchanged title sends
+    // nothing to the window system.
     const QString title = ToQt(text);
-    setWindowTitle(title);
-    if (m_trayIcon->isVisible())
+    if (windowTitle() != title)
+        setWindowTitle(title);
+    if (m_trayIcon->isVisible() && m_trayIcon->toolTip() != title)
         m_trayIcon->setToolTip(title);
 }
 
@@ -923,9 +935,12 @@ void TFmMain::ShowWarning(const std::string& text) {
 
 void TFmMain::SetStayOnTop(bool onTop) {
     // The display window first, so that the operator's window stays above it.
-    if (FmDisplay)
-        KeepOnTop(*FmDisplay, onTop);
-    KeepOnTop(*this, onTop);
+    std::vector<QWidget*> raise;
+    if (FmDisplay && KeepOnTop(*FmDisplay, onTop))
+        raise.push_back(FmDisplay.get());
+    if (KeepOnTop(*this, onTop))
+        raise.push_back(this);
+    m_stacking->Raise(raise);
 }
 
 void TFmMain::ShowDisplayWindow(bool show) {

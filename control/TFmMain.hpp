@@ -22,6 +22,7 @@ class QPushButton;
 class QLineEdit;
 class TFmDisplay;
 class TShortcutPriority;
+class TStackingKeeper;
 class TWindowPlacement;
 
 // The operator's window and the program's main window: the time mirror, the four command
@@ -145,5 +146,6 @@ private:
     // The commands and main-menu items whose keys belong to the whole program.
     std::vector<QAction*> m_programActions;
     // Declared last, so that it goes first: it reads the engine until it is gone.
+    std::unique_ptr<TStackingKeeper> m_stacking;
     std::unique_ptr<TFmDisplay> FmDisplay;
 };

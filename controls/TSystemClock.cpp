@@ -1,14 +1,26 @@
 #include "TSystemClock.hpp"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QTime>
 
 int TSystemClock::SecondOfDay() const {
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // Local time differs from the system clock by whole seconds, so within one second of the
+    // system clock the time of day stays the same.
+    if (now.tv_sec != m_convertedSecond) {
+        m_convertedSecond = now.tv_sec;
+        m_secondOfDay =
+            QDateTime::fromSecsSinceEpoch(now.tv_sec).time().msecsSinceStartOfDay() / 1000;
+    }
+    return m_secondOfDay;
 }
 
 std::string TSystemClock::TimeSeparator() const {
-    return SeparatorOf(QLocale::system().timeFormat(QLocale::ShortFormat));
+    if (!m_separator)
+        m_separator = SeparatorOf(QLocale::system().timeFormat(QLocale::ShortFormat));
+    return *m_separator;
 }
 
 std::string TSystemClock::SeparatorOf(const QString& timeFormat) {

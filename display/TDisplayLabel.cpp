@@ -1,8 +1,11 @@
 #include "TDisplayLabel.hpp"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 TDisplayLabel::TDisplayLabel(const QString& caption, QWidget* parent)
     : QLabel(parent) {
@@ -14,8 +17,75 @@ TDisplayLabel::TDisplayLabel(const QString& caption, QWidget* parent)
 }
 
 void TDisplayLabel::SetCaption(const QString& caption) {
-    if (text() != caption)
+    const QString shown = text();
+    if (shown == caption)
+        return;
+    const QRect changed = ChangedArea(shown, caption);
+    // QLabel repaints all of itself for a new text; where less changed, that repaint is held
+    // back and the changed part asked for instead. A label whose window holds its updates back
+    // is left to that.
+    if (changed == rect() || !updatesEnabled()) {
         setText(caption);
+        return;
+    }
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setText(caption);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    update(changed);
+}
+
+QRect TDisplayLabel::ChangedArea(const QString& from, const QString& to) const {
+    const QRect all = rect();
+    // Characters keep their places only on one line of plain left-to-right text of the same
+    // length and width.
+    const auto simple = [](const QString& s) {
+        return std::all_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x100; });
+    };
+    if (wordWrap() || !(alignment() & Qt::AlignHCenter) || from.isEmpty() ||
+        from.size() != to.size() || !simple(from) || !simple(to))
+        return all;
+    const QFontMetricsF metrics(font());
+    const qreal width = metrics.horizontalAdvance(from);
+    if (std::abs(width - metrics.horizontalAdvance(to)) > 0.01)
+        return all;
+    qsizetype first = 0;
+    while (from[first] == to[first])
+        ++first;
+    qsizetype last = from.size() - 1;
+    while (from[last] == to[last])
+        --last;
+    // Where the changed characters and their ink lie on the line, in either caption.
+    qreal left = width;
+    qreal right = 0;
+    for (const QString* s : {&from, &to}) {
+        left = std::min(left, metrics.horizontalAdvance(s->left(first)));
+        right = std::max(right, metrics.horizontalAdvance(s->left(last + 1)));
+        for (qsizetype i = first; i <= last; ++i) {
+            const qreal pen = metrics.horizontalAdvance(s->left(i));
+            const QRectF ink = metrics.boundingRect(s->at(i));
+            left = std::min(left, pen + ink.left());
+            right = std::max(right, pen + ink.right());
+        }
+    }
+    // The line is centred as the painter centres it; the margin covers its rounding, kerning
+    // and the edge pixels of anti-aliased glyphs.
+    const qreal start = all.left() + (all.width() - width) / 2;
+    constexpr int kMargin = 4;
+    const int x0 = static_cast<int>(std::floor(start + left)) - kMargin;
+    const int x1 = static_cast<int>(std::ceil(start + right)) + kMargin;
+    return QRect(x0, all.top(), x1 - x0, all.height()) & all;
+}
+
+int TDisplayLabel::LineHeight() const {
+    if (m_lineHeight < 0)
+        m_lineHeight = QFontMetrics(font()).height();
+    return m_lineHeight;
+}
+
+void TDisplayLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        m_lineHeight = -1;
+    QLabel::changeEvent(event);
 }
 
 void TDisplayLabel::SetTextColour(const QColor& colour) {

@@ -31,14 +31,15 @@ constexpr int kMinimumOuterHeight = 100;
 constexpr int kSnapDistance = 5;
 constexpr int kPieLeft = 4;
 constexpr int kPieSize = 75;
-constexpr int kFallbackPoints = 48;
+// The labels' font until the operator's fonts are applied.
+constexpr int kLabelPoints = 48;
+const char* const kLabelFamily = "Arial";
 // How often a compositing manager is looked for while the colour key is on: it may come or go
 // while the window is shown.
 constexpr int kCompositorWatchInterval = 1000;
-const char* const kFallbackFamily = "Arial";
 
 QFont LabelFont() {
-    QFont font(QString::fromLatin1(kFallbackFamily), kFallbackPoints);
+    QFont font(QString::fromLatin1(kLabelFamily), kLabelPoints);
     font.setBold(true);
     font.setFixedPitch(true);
     return font;
@@ -68,7 +69,7 @@ void PlaceLabel(TDisplayLabel& label, const quorvane::TLabelLayout& layout,
 
 } // namespace
 
-TFmDisplay::TFmDisplay(quorvane::TTimerEngine& engine)
+TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeometry& geometry)
     // A title bar and no minimise or maximise button. The close function is stated so that the
     // window manager is told which functions there are and which decorations, not only the
     // one; a close request is routed to the control window.
@@ -77,7 +78,8 @@ TFmDisplay::TFmDisplay(quorvane::TTimerEngine& engine)
     , LaTime(new TDisplayLabel(QStringLiteral("00:00:00"), this))
     , lblMessage(new TDisplayLabel(QStringLiteral("Message"), this))
     , PieChart(new TVrPercentPie(this))
-    , m_engine(engine)
+    , m_source(source)
+    , m_geometry(geometry)
     , m_placement(new TWindowPlacement(*this, kSnapDistance))
     , m_compositorWatch(new QTimer(this)) {
     // Qt adds a system menu to a window with a close button; this one has none.
@@ -86,7 +88,7 @@ TFmDisplay::TFmDisplay(quorvane::TTimerEngine& engine)
     setWindowTitle(QStringLiteral("Quorvane"));
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumSize(kMinimumOuterWidth, kMinimumOuterHeight);
-    resize(engine.DisplayGeometry.Width, engine.DisplayGeometry.Height);
+    resize(geometry.Width, geometry.Height);
     // The minimum size holds for the outer bounds: the client area gives the frame its room.
     m_placement->OnFrameChanged([this](const QMargins& frame) {
         setMinimumSize(std::max(0, kMinimumOuterWidth - frame.left() - frame.right()),
@@ -128,8 +130,8 @@ bool TFmDisplay::IsVisible() const {
 }
 
 void TFmDisplay::RefreshDisplay() {
-    ShowTimeCaption(QString::fromStdString(m_engine.Counter.TimeText));
-    ShowMessageCaption(QString::fromStdString(m_engine.DisplayedMessage()));
+    ShowTimeCaption(QString::fromStdString(m_source.TimeText()));
+    ShowMessageCaption(QString::fromStdString(m_source.DisplayedMessage()));
     UpdateTimePie(false);
     ArrangeDisplay();
 }
@@ -157,7 +159,7 @@ void TFmDisplay::SetMessageColour(Colour colour) {
 }
 
 void TFmDisplay::ShowMessageText() {
-    ShowMessageCaption(QString::fromStdString(m_engine.DisplayedMessage()));
+    ShowMessageCaption(QString::fromStdString(m_source.DisplayedMessage()));
     ArrangeDisplay();
 }
 
@@ -170,36 +172,29 @@ void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
 }
 
 void TFmDisplay::ArrangeDisplay() {
-    const int digitHeight = QFontMetrics(LaTime->font()).height();
-    m_layout = quorvane::ArrangeLayout(m_layout, m_engine.Controls.edMessageMode.ItemIndex(),
-                                       m_engine.MessageText().empty(), height(), digitHeight,
-                                       PieChart->height());
+    const int digitHeight = LaTime->LineHeight();
+    m_layout =
+        quorvane::ArrangeLayout(m_layout, m_source.MessageMode(), m_source.MessageText().empty(),
+                                height(), digitHeight, PieChart->height());
     ApplyLayout();
 }
 
 void TFmDisplay::ApplyDisplayFonts() {
-    const auto& c = m_engine.Controls;
-    // Sizes are taken in points as they are, never fitted to the window.
-    const auto size = [](const quorvane::TSpinEdit& edit) {
-        const int points = edit.Value();
-        return points > 0 ? points : kFallbackPoints;
+    const quorvane::TFontInstalled installed = [](const std::string& family) {
+        return QFontDatabase::hasFamily(QString::fromStdString(family));
     };
-    // An empty selection keeps the name; a font that is not installed falls back to Arial.
-    const auto applyName = [](TDisplayLabel& label, const quorvane::TTextEdit& edit) {
-        if (edit.Text().empty())
-            return;
-        const QString family = QString::fromStdString(edit.Text());
-        label.SetFontFamily(
-            QFontDatabase::hasFamily(family) ? family : QString::fromLatin1(kFallbackFamily));
+    const auto apply = [](TDisplayLabel& label, const quorvane::TDisplayFont& font) {
+        label.SetFontPointSize(font.Points);
+        if (font.Family)
+            label.SetFontFamily(QString::fromStdString(*font.Family));
     };
-    LaTime->SetFontPointSize(size(c.edTimeFontSize));
-    applyName(*LaTime, c.edTimeFontName);
-    lblMessage->SetFontPointSize(size(c.edMessageFontSize));
-    applyName(*lblMessage, c.edMessageFontName);
+    apply(*LaTime, m_source.TimeFont(installed));
+    apply(*lblMessage, m_source.MessageFont(installed));
     // The pie sits on the middle of the digits, which moves with the time font.
     ArrangeDisplay();
-    // So that the new fonts show at once.
-    QCoreApplication::processEvents();
+    // So that the new fonts show at once; repaints only, so that the operator's next key does
+    // not run inside the change of a font editor.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFmDisplay::RefreshTimePie() {
@@ -212,7 +207,7 @@ void TFmDisplay::ApplyBorder() {
         return;
     // The outer bounds stay; the client area gives the new border its room.
     const QRect outer = m_placement->OuterBounds();
-    if (!SetBorderless(m_engine.Controls.cbBorderless.Checked()))
+    if (!SetBorderless(m_source.Borderless()))
         return;
     if (isVisible())
         m_placement->PlaceOuter(outer);
@@ -234,23 +229,21 @@ void TFmDisplay::ShowMessageCaption(const QString& caption) {
 
 // The labels' own setters repaint only what changed, so this runs as often as the engine asks.
 void TFmDisplay::PresentCaptions() {
-    const bool dark = m_engine.Blackout();
-    // Blackout stands over the attention blink: a dark stage stays dark.
-    const bool attention = !dark && m_engine.AttentionShowing();
+    const quorvane::TOperatorEffects effects = m_source.OperatorEffects();
+    const bool dark = effects.Dark;
     QString time = m_timeCaption;
     QString message = m_messageCaption;
-    if (attention) {
-        // The digits and the message blink whatever the state's own display mode shows.
-        time = QString::fromStdString(m_engine.Counter.TimeText);
-        message = QString::fromStdString(m_engine.DisplayedMessage());
+    if (effects.Attention) {
+        time = QString::fromStdString(m_source.TimeText());
+        message = QString::fromStdString(m_source.DisplayedMessage());
     }
-    if (dark || (attention && m_engine.AttentionPhase() == 1)) {
+    if (effects.Hidden) {
         time.clear();
         message.clear();
     }
-    const QColor alert = ToQColor(m_engine.Controls.EdExpiredColour.Selected());
-    LaTime->SetTextColour(attention ? alert : m_timeColour);
-    lblMessage->SetTextColour(attention ? alert : m_messageColour);
+    const QColor alert = ToQColor(effects.AlertColour);
+    LaTime->SetTextColour(effects.Attention ? alert : m_timeColour);
+    lblMessage->SetTextColour(effects.Attention ? alert : m_messageColour);
     LaTime->SetCaption(time);
     lblMessage->SetCaption(message);
     if (dark != m_dark) {
@@ -260,13 +253,13 @@ void TFmDisplay::PresentCaptions() {
 }
 
 void TFmDisplay::UpdateTimePie(bool needsTimeText) {
-    bool visible = m_engine.PieVisible();
+    bool visible = m_source.PieVisible();
     // Switching the pie on while the digits are blanked or in their hidden flash half keeps it
     // hidden until the next refresh.
     if (needsTimeText)
         visible = visible && !m_timeCaption.isEmpty();
     if (visible) {
-        if (const auto values = m_engine.PieSegments()) {
+        if (const auto values = m_source.PieSegments()) {
             PieChart->SetSegmentValue(0, values->first);
             PieChart->SetSegmentValue(1, values->second);
         }
@@ -342,14 +335,14 @@ void TFmDisplay::ApplyLayout() {
 // ---- showing, hiding and the window's bounds --------------------------------------------------
 
 void TFmDisplay::FormShow() {
-    m_engine.ApplyCounterState(m_engine.CurrentState());
+    m_source.DisplayShown();
     RefreshDisplay();
     ApplyDisplayFonts();
 }
 
 void TFmDisplay::ShowWithGeometry() {
     const bool wasHidden = isHidden();
-    const quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    const quorvane::TDisplayGeometry& g = m_geometry;
     const QRect normal = KeepOnCurrentScreens(QRect(g.Left, g.Top, g.Width, g.Height));
     if (g.Maximised) {
         // Maximised on the screen where its normal bounds are.
@@ -376,7 +369,7 @@ void TFmDisplay::HideRecordingGeometry() {
 
 void TFmDisplay::RecordGeometry() {
     const QRect outer = m_placement->OuterBounds();
-    quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+    quorvane::TDisplayGeometry& g = m_geometry;
     g.Top = outer.top();
     g.Left = outer.left();
     g.Height = outer.height();
@@ -392,7 +385,7 @@ void TFmDisplay::LaTimeDblClick() {
         RecordGeometry();
         Maximise();
     } else {
-        const quorvane::TDisplayGeometry& g = m_engine.DisplayGeometry;
+        const quorvane::TDisplayGeometry& g = m_geometry;
         Restore(QRect(g.Left, g.Top, g.Width, g.Height));
     }
     ArrangeDisplay();
@@ -413,7 +406,7 @@ void TFmDisplay::Maximise() {
 
 void TFmDisplay::Restore(const QRect& outer) {
     m_maximised = false;
-    SetBorderless(m_engine.Controls.cbBorderless.Checked());
+    SetBorderless(m_source.Borderless());
     m_placement->PlaceOuter(outer);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "DisplayLayout.hpp"
-#include "TimerEngine.hpp"
+#include "DisplaySource.hpp"
+#include "EngineInterfaces.hpp"
 
 #include <QColor>
 #include <QPoint>
@@ -15,16 +16,17 @@ class QTimer;
 class TVrPercentPie;
 
 // The audience-facing window: the time in large digits, an optional message and the time pie.
-// It keeps no state of its own: it shows what the engine holds and reads the operator's settings
-// from the engine's controls. The engine drives it through IDisplayView; the control window
-// shows, hides and closes it through the methods below. UI thread only.
+// It keeps no state of its own and decides nothing: it shows what the engine says through
+// IDisplaySource, and keeps the record of its bounds that the control window saves. The engine
+// drives it through IDisplayView; the control window shows, hides and closes it through the
+// methods below. UI thread only.
 //
 // It is a tool window, so it has no taskbar entry of its own, and it is translucent from the
 // start, so that the colour key can be switched on and off without re-creating the native window.
 class TFmDisplay : public QWidget, public quorvane::IDisplayView {
     Q_OBJECT
 public:
-    explicit TFmDisplay(quorvane::TTimerEngine& engine);
+    TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeometry& geometry);
     ~TFmDisplay() override;
 
     // The controls, owned by the window, in the order they are painted: the pie lies on top.
@@ -103,7 +105,8 @@ private:
     void ShowMessageCaption(const QString& caption);
     void PresentCaptions();
 
-    quorvane::TTimerEngine& m_engine;
+    quorvane::IDisplaySource& m_source;
+    quorvane::TDisplayGeometry& m_geometry;
     quorvane::TDisplayLayout m_layout;
     QColor m_keyColour = Qt::black;
     bool m_transparent = false;

@@ -179,6 +179,24 @@ std::optional<std::pair<double, double>> TTimerEngine::PieSegments() const {
     return PieValues(CounterMode(), Counter.Count, Counter.StartTime);
 }
 
+TDisplayFont TTimerEngine::TimeFont(const TFontInstalled& installed) const {
+    return ChooseDisplayFont(Controls.edTimeFontName, Controls.edTimeFontSize, installed);
+}
+
+TDisplayFont TTimerEngine::MessageFont(const TFontInstalled& installed) const {
+    return ChooseDisplayFont(Controls.edMessageFontName, Controls.edMessageFontSize, installed);
+}
+
+TOperatorEffects TTimerEngine::OperatorEffects() const {
+    TOperatorEffects effects;
+    effects.Dark = m_blackout;
+    // A dark stage stays dark.
+    effects.Attention = !m_blackout && AttentionShowing();
+    effects.Hidden = effects.Dark || (effects.Attention && m_attentionPhase == 1);
+    effects.AlertColour = Controls.EdExpiredColour.Selected();
+    return effects;
+}
+
 void TTimerEngine::RefreshDisplay() {
     if (m_display)
         m_display->RefreshDisplay();

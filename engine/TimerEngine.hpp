@@ -4,6 +4,7 @@
 #include "Controls.hpp"
 #include "CounterEngine.hpp"
 #include "CounterMode.hpp"
+#include "DisplaySource.hpp"
 #include "EngineInterfaces.hpp"
 #include "MessageOverlay.hpp"
 #include "SoundCueCommands.hpp"
@@ -24,7 +25,7 @@ int FlashPeriodFor(int tickPeriod);
 // The timing engine of the control window: the counter's commands, the state effects and the
 // display effects are decided here and carried out by the views; the message overlay and the
 // sound cue commands are parts of their own that the engine composes. UI thread only.
-class TTimerEngine : private ICounterInputs, private ICounterView {
+class TTimerEngine : public IDisplaySource, private ICounterInputs, private ICounterView {
 public:
     TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& timers, ISoundCues& sound);
     ~TTimerEngine() override;
@@ -75,14 +76,21 @@ public:
     TDisplayGeometry DisplayGeometry;
 
     // The message overlay's state.
-    const std::string& MessageText() const { return MessageOverlay.MessageText(); }
+    const std::string& MessageText() const override { return MessageOverlay.MessageText(); }
     bool MessageShowing() const { return MessageOverlay.MessageShowing(); }
     DisplayMode MessageDisplayMode() const { return MessageOverlay.MessageDisplayMode(); }
-    std::string DisplayedMessage() const { return MessageOverlay.DisplayedMessage(); }
 
-    // The time pie: whether it shows, and its segments' values.
-    bool PieVisible() const;
-    std::optional<std::pair<double, double>> PieSegments() const;
+    // IDisplaySource
+    const std::string& TimeText() const override { return Counter.TimeText; }
+    std::string DisplayedMessage() const override { return MessageOverlay.DisplayedMessage(); }
+    int MessageMode() const override { return Controls.edMessageMode.ItemIndex(); }
+    bool PieVisible() const override;
+    std::optional<std::pair<double, double>> PieSegments() const override;
+    TDisplayFont TimeFont(const TFontInstalled& installed) const override;
+    TDisplayFont MessageFont(const TFontInstalled& installed) const override;
+    bool Borderless() const override { return Controls.cbBorderless.Checked(); }
+    TOperatorEffects OperatorEffects() const override;
+    void DisplayShown() override { ApplyCounterState(CurrentState()); }
 
     CounterState CurrentState() const { return Counter.CurrentState(); }
     quorvane::CounterMode CounterMode() const override {

@@ -24,7 +24,7 @@ struct DisplayWorld {
     FakeSound sound;
     FakeControlView view;
     TTimerEngine engine{view, clock, timers, sound};
-    TFmDisplay display{engine};
+    TFmDisplay display{engine, engine.DisplayGeometry};
     TControls& c = engine.Controls;
 
     // Colours with red and blue apart, so that a swapped byte order shows.

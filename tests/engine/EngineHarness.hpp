@@ -122,15 +122,15 @@ struct FakeControlView : IControlView {
 };
 
 struct FakeDisplay : IDisplayView {
-    const TTimerEngine* engine = nullptr;
+    const IDisplaySource* source = nullptr;
     bool visible = true;
     std::string timeLabel, messageLabel;
     Colour textColour = 0, messageColour = 0;
     int colourChanges = 0, arranged = 0;
     bool IsVisible() const override { return visible; }
     void RefreshDisplay() override {
-        timeLabel = engine->Counter.TimeText;
-        messageLabel = engine->DisplayedMessage();
+        timeLabel = source->TimeText();
+        messageLabel = source->DisplayedMessage();
         ++arranged;
     }
     void SetTimeText(const std::string& t) override { timeLabel = t; }
@@ -142,7 +142,7 @@ struct FakeDisplay : IDisplayView {
     void SetMessageCaption(const std::string& t) override { messageLabel = t; }
     void SetMessageColour(Colour c) override { messageColour = c; }
     void ShowMessageText() override {
-        messageLabel = engine->DisplayedMessage();
+        messageLabel = source->DisplayedMessage();
         ++arranged;
     }
     void SetBackColour(Colour, bool) override {}
@@ -177,7 +177,7 @@ struct EngineWorld {
         c.edDisplayWidth.SetItemIndex(0);
         c.edSoundTiming.SetText("tick.wav");
         c.edSoundAtEnd.SetText("end.wav");
-        display.engine = &engine;
+        display.source = &engine;
         engine.SetDisplay(&display);
     }
 

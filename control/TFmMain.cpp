@@ -4,29 +4,22 @@
 #include "ControlAccessibility.hpp"
 #include "ErrorText.hpp"
 #include "IDialogs.hpp"
+#include "Named.hpp"
 #include "ProgramVersion.hpp"
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
 #include "TAboutBox.hpp"
-#include "TColourButton.hpp"
-#include "TFileNameEdit.hpp"
+#include "TControlTabs.hpp"
 #include "TFmDisplay.hpp"
-#include "TFontSelector.hpp"
+#include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
-#include "TSpinEditor.hpp"
-#include "TToggleButton.hpp"
 #include "TimerIcon.hpp"
 #include "WindowPlacement.hpp"
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCursor>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -42,7 +35,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWindow>
 
 using namespace quorvane;
@@ -66,22 +58,6 @@ QString ToQt(const std::string& text) {
 const QString& ProgramTitle() {
     static const QString title = QStringLiteral("Quorvane");
     return title;
-}
-
-template <class T> T* Named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* LabelFor(const QString& text, QWidget* buddy, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-void Compact(QLayout* layout) {
-    layout->setContentsMargins(4, 3, 4, 3);
-    layout->setSpacing(3);
 }
 
 // Sets the topmost state; returns whether an unchanged topmost state is to be re-asserted by
@@ -197,20 +173,24 @@ void TFmMain::BuildWindow() {
     const struct {
         const char* name;
         const char* caption;
-        void (TFmMain::*build)(QWidget*);
+        void (TControlTabs::*build)(QWidget*);
     } tabs[] = {
-        {"tsTimes", "Times", &TFmMain::BuildTimesTab},
-        {"tsColours", "Colours", &TFmMain::BuildColoursTab},
-        {"tsOptions", "Options", &TFmMain::BuildOptionsTab},
-        {"tsSound", "Sound", &TFmMain::BuildSoundTab},
-        {"tsMessage", "Message", &TFmMain::BuildMessageTab},
+        {"tsTimes", "Times", &TControlTabs::BuildTimesTab},
+        {"tsColours", "Colours", &TControlTabs::BuildColoursTab},
+        {"tsOptions", "Options", &TControlTabs::BuildOptionsTab},
+        {"tsSound", "Sound", &TControlTabs::BuildSoundTab},
+        {"tsMessage", "Message", &TControlTabs::BuildMessageTab},
     };
+    TControlTabs builder(*m_engine, m_binder, m_dialogs,
+                         [this](const std::function<void()>& handler) { RunOperator(handler); });
     for (const auto& t : tabs) {
         auto* page = Named(new QWidget, t.name);
-        (this->*t.build)(page);
+        (builder.*t.build)(page);
         PageControl1->addTab(page, QLatin1String(t.caption));
     }
     tsMessage = PageControl1->widget(4);
+    edtMessageText = tsMessage->findChild<QLineEdit*>(QStringLiteral("edtMessageText"));
+    btnMessageClear = tsMessage->findChild<QPushButton*>(QStringLiteral("btnMessageClear"));
     PageControl1->setCurrentIndex(0);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         UpdateEscapeClear();
@@ -233,296 +213,6 @@ void TFmMain::BuildWindow() {
     BuildMenus();
     BuildTray();
     BuildTimerMenu();
-}
-
-void TFmMain::BuildTimesTab(QWidget* page) {
-    TControls& c = m_engine->Controls;
-    auto* column = new QVBoxLayout(page);
-    Compact(column);
-    const struct {
-        const char* group;
-        const char* title;
-        TSpinEdit& hours;
-        TSpinEdit& minutes;
-        TSpinEdit& seconds;
-        const char* names[3];
-        const char* clear;
-        const char* clearHint;
-        void (TTimerEngine::*clearClick)();
-        const char* active;
-        TCheck& activeModel;
-    } groups[] = {
-        {"gbStartPosition",
-         "Start Time",
-         c.EdStartHours,
-         c.EdStartMinutes,
-         c.EdStartSeconds,
-         {"EdStartHours", "EdStartMinutes", "EdStartSeconds"},
-         "BtClearStart",
-         "Clear the start time (00:00:00)",
-         &TTimerEngine::BtClearStartClick,
-         "btEndActive",
-         c.btEndActive},
-        {"gbStopPosition",
-         "Warning Time",
-         c.EdWarnHours,
-         c.EdWarnMinutes,
-         c.EdWarnSeconds,
-         {"EdWarnHours", "EdWarnMinutes", "EdWarnSeconds"},
-         "BtClearEnd",
-         "Clear the warning time (00:00:00)",
-         &TTimerEngine::BtClearEndClick,
-         "btWarnActive",
-         c.btWarnActive},
-        {"AdvGroupBox1",
-         "Auto Pause Time",
-         c.EdAutoPauseHours,
-         c.EdAutoPauseMinutes,
-         c.EdAutoPauseSeconds,
-         {"EdAutoPauseHours", "EdAutoPauseMinutes", "EdAutoPauseSeconds"},
-         "btClearAutoPause",
-         "",
-         &TTimerEngine::btClearAutoPauseClick,
-         "btAutoPauseActive",
-         c.btAutoPauseActive},
-    };
-    for (const auto& g : groups) {
-        auto* group = Named(new QGroupBox(QLatin1String(g.title), page), g.group);
-        auto* row = new QHBoxLayout(group);
-        Compact(row);
-        TSpinEdit* models[3] = {&g.hours, &g.minutes, &g.seconds};
-        const char* parts[3] = {"Hours", "Minutes", "Seconds"};
-        for (int i = 0; i < 3; ++i) {
-            auto* editor = Named(
-                new TSpinEditor(models[i]->Minimum, models[i]->Maximum, 1, 2, group), g.names[i]);
-            editor->setAccessibleName(QLatin1String(parts[i]));
-            m_binder.Spin(editor, *models[i]);
-            row->addWidget(editor);
-        }
-        auto* clear = Named(new QPushButton(tr("Clear"), group), g.clear);
-        clear->setToolTip(QLatin1String(g.clearHint));
-        connect(clear, &QPushButton::clicked, this, [this, click = g.clearClick] {
-            RunOperator([this, click] { ((*m_engine).*click)(); });
-        });
-        row->addWidget(clear);
-        auto* active = Named(new TToggleButton(tr("Active"), group), g.active);
-        m_binder.Check(active, g.activeModel);
-        row->addWidget(active);
-        column->addWidget(group);
-    }
-    m_binder.Caption(page->findChild<QGroupBox*>(QStringLiteral("gbStartPosition")),
-                     c.gbStartPosition);
-}
-
-void TFmMain::BuildColoursTab(QWidget* page) {
-    TControls& c = m_engine->Controls;
-    auto* grid = new QGridLayout(page);
-    Compact(grid);
-    const struct {
-        const char* caption;
-        const char* name;
-        TColourSelector& model;
-        const char* modeName;
-        TSelector* mode;
-        // The row's label names its colour selector; the mode list is named for what it sets.
-        const char* modeCaption;
-    } rows[] = {
-        {"Running", "EdRunColour", c.EdRunColour, nullptr, nullptr, nullptr},
-        {"Paused", "EdPauseColour", c.EdPauseColour, "edPauseDisplayMode", &c.edPauseDisplayMode,
-         "Display Mode At Counter Pause"},
-        {"Warning", "EdWarnColour", c.EdWarnColour, "edWarningDisplayMode", &c.edWarningDisplayMode,
-         "Display Mode At Counter Warning"},
-        {"Expired", "EdExpiredColour", c.EdExpiredColour, "edExpiredDisplayMode",
-         &c.edExpiredDisplayMode, "Display Mode At Counter End"},
-        {"Stopped", "EdStopColour", c.EdStopColour, "edStopDisplayMode", &c.edStopDisplayMode,
-         "Display Mode At Counter Stop"},
-        {"Background", "EdBackColour", c.EdBackColour, nullptr, nullptr, nullptr},
-        {"Message", "EdMessageColour", c.EdMessageColour, "edMessageDisplayMode",
-         &c.edMessageDisplayMode, "Message Display Mode"},
-    };
-    int row = 0;
-    for (const auto& r : rows) {
-        const QString caption = QLatin1String(r.caption);
-        auto* button = Named(new TColourButton(caption, m_dialogs, page), r.name);
-        grid->addWidget(LabelFor(caption, button, page), row, 0);
-        m_binder.Colour(button, r.model);
-        grid->addWidget(button, row, 1);
-        if (r.mode != nullptr) {
-            auto* mode = Named(new QComboBox(page), r.modeName);
-            mode->setAccessibleName(QLatin1String(r.modeCaption));
-            m_binder.Selector(mode, *r.mode);
-            grid->addWidget(mode, row, 2);
-        } else if (&r.model == &c.EdBackColour) {
-            auto* transparent = Named(new QCheckBox(tr("Transparent"), page), "cbTransparent");
-            m_binder.Check(transparent, c.cbTransparent);
-            grid->addWidget(transparent, row, 2);
-        }
-        ++row;
-    }
-}
-
-void TFmMain::BuildOptionsTab(QWidget* page) {
-    TControls& c = m_engine->Controls;
-    auto* grid = new QGridLayout(page);
-    Compact(grid);
-    grid->setVerticalSpacing(1);
-
-    auto* counterMode = Named(new QComboBox(page), "edCounterMode");
-    m_binder.Selector(counterMode, c.edCounterMode);
-    grid->addWidget(LabelFor(tr("Counter Mode"), counterMode, page), 0, 0);
-    grid->addWidget(counterMode, 0, 1, 1, 2);
-
-    auto* displayWidth = Named(new QComboBox(page), "edDisplayWidth");
-    m_binder.Selector(displayWidth, c.edDisplayWidth);
-    grid->addWidget(LabelFor(tr("Counter Width"), displayWidth, page), 1, 0);
-    grid->addWidget(displayWidth, 1, 1, 1, 2);
-
-    auto* fontName = Named(new TFontSelector(page), "edTimeFontName");
-    fontName->setAccessibleName(tr("Time Font"));
-    m_binder.Font(fontName, c.edTimeFontName);
-    grid->addWidget(fontName, 2, 0);
-    auto* fontSize =
-        Named(new TSpinEditor(c.edTimeFontSize.Minimum, c.edTimeFontSize.Maximum, 2, 3, page),
-              "edTimeFontSize");
-    m_binder.Spin(fontSize, c.edTimeFontSize);
-    grid->addWidget(fontSize, 2, 1);
-    grid->addWidget(LabelFor(tr("Font"), fontSize, page), 2, 2);
-
-    const struct {
-        const char* name;
-        const char* caption;
-        TCheck& model;
-    } checks[] = {
-        {"cbBorderless", "Borderless Window", c.cbBorderless},
-        {"cbStayOnTop", "Stay On Top Window", c.cbStayOnTop},
-        {"cbMinimiseControlsToTray", "Minimise Control Window To Tray Icon",
-         c.cbMinimiseControlsToTray},
-        {"cbShowCountInTitleBar", "Show Countdown In Title Bar", c.cbShowCountInTitleBar},
-        {"cbQuickRestart", "Enable Quick Restart (Space Key)", c.cbQuickRestart},
-        {"cbShowTimePie", "Show Time Pie", c.cbShowTimePie},
-    };
-    int row = 3;
-    for (const auto& k : checks) {
-        auto* box = Named(new QCheckBox(QLatin1String(k.caption), page), k.name);
-        m_binder.Check(box, k.model);
-        grid->addWidget(box, row++, 0, 1, 3);
-    }
-
-    auto* interval = Named(
-        new TSpinEditor(c.edCounterInterval.Minimum, c.edCounterInterval.Maximum, 50, 4, page),
-        "edCounterInterval");
-    m_binder.Spin(interval, c.edCounterInterval);
-    grid->addWidget(interval, row, 0, Qt::AlignRight);
-    grid->addWidget(LabelFor(tr("Count Interval (ms)"), interval, page), row, 1, 1, 2);
-    grid->setColumnStretch(0, 1);
-    grid->setRowStretch(row + 1, 1);
-}
-
-void TFmMain::BuildSoundTab(QWidget* page) {
-    TTimerEngine& e = *m_engine;
-    TControls& c = e.Controls;
-    auto* column = new QVBoxLayout(page);
-    Compact(column);
-    const struct {
-        const char* caption;
-        const char* name;
-        TTextEdit& model;
-        const char* play;
-        TCommand& playCommand;
-        const char* stop;
-        TCommand& stopCommand;
-    } rows[] = {
-        {"Timing", "edSoundTiming", c.edSoundTiming, "btTimingSoundPlay", e.actTimingSoundPlay,
-         "btTimingSoundStop", e.actTimingSoundStop},
-        {"At End", "edSoundAtEnd", c.edSoundAtEnd, "btEndSoundPlay", e.actEndSoundPlay,
-         "btEndSoundStop", e.actEndSoundStop},
-    };
-    for (const auto& r : rows) {
-        auto* editor = Named(new TFileNameEdit(m_dialogs, page), r.name);
-        column->addWidget(LabelFor(QLatin1String(r.caption), editor->Editor(), page));
-        // The label is not the inner editor's sibling, so a screen reader would not find it.
-        editor->Editor()->setAccessibleName(QLatin1String(r.caption));
-        m_binder.FileName(editor, r.model);
-        // The file dialog is modal: the topmost order is not re-asserted while it is open.
-        connect(editor, &TFileNameEdit::ButtonClicked, this,
-                [this] { RunOperator([this] { m_engine->SuspendStayOnTop(); }); });
-        connect(editor, &TFileNameEdit::DialogClosed, this,
-                [this] { RunOperator([this] { m_engine->ResumeStayOnTop(); }); });
-        auto* line = new QHBoxLayout;
-        line->setSpacing(3);
-        line->addWidget(editor, 1);
-        auto* play = Named(new QPushButton(page), r.play);
-        play->setFixedWidth(48);
-        m_binder.Button(play, r.playCommand);
-        line->addWidget(play);
-        auto* stop = Named(new QPushButton(page), r.stop);
-        stop->setFixedWidth(48);
-        m_binder.Button(stop, r.stopCommand);
-        line->addWidget(stop);
-        column->addLayout(line);
-    }
-    auto* loop = Named(new QCheckBox(tr("Loop"), page), "edSoundAtEndLoop");
-    m_binder.Check(loop, c.edSoundAtEndLoop);
-    column->addWidget(loop);
-    column->addStretch(1);
-}
-
-void TFmMain::BuildMessageTab(QWidget* page) {
-    TTimerEngine& e = *m_engine;
-    TControls& c = e.Controls;
-    auto* column = new QVBoxLayout(page);
-    Compact(column);
-
-    edtMessageText = Named(new QLineEdit(page), "edtMessageText");
-    column->addWidget(LabelFor(tr("Message Text"), edtMessageText, page));
-    column->addWidget(edtMessageText);
-    m_binder.Text(edtMessageText, c.edtMessageText);
-    connect(edtMessageText, &QLineEdit::returnPressed, this,
-            [this] { RunOperator([this] { m_engine->actMessageSend.Execute(); }); });
-
-    auto* buttons = new QHBoxLayout;
-    auto* send = Named(new QPushButton(page), "btnMessageSend");
-    send->setFixedSize(121, 33);
-    m_binder.Button(send, e.actMessageSend);
-    btnMessageClear = Named(new QPushButton(page), "btnMessageClear");
-    btnMessageClear->setFixedSize(121, 33);
-    m_binder.Button(btnMessageClear, e.actMessageClear);
-    buttons->addWidget(send);
-    buttons->addWidget(btnMessageClear);
-    column->addLayout(buttons);
-
-    auto* grid = new QGridLayout;
-    grid->setSpacing(3);
-    auto* time =
-        Named(new TSpinEditor(c.edMessageTime.Minimum, c.edMessageTime.Maximum, 1, 2, page),
-              "edMessageTime");
-    m_binder.Spin(time, c.edMessageTime);
-    grid->addWidget(time, 0, 0);
-    grid->addWidget(LabelFor(tr("Message Time"), time, page), 0, 1);
-    auto* autoClear = Named(new QCheckBox(tr("Auto Clear Editor"), page), "cbAutoClearEditor");
-    m_binder.Check(autoClear, c.cbAutoClearEditor);
-    grid->addWidget(autoClear, 0, 2);
-
-    auto* mode = Named(new QComboBox(page), "edMessageMode");
-    m_binder.Selector(mode, c.edMessageMode);
-    grid->addWidget(LabelFor(tr("Display Mode"), mode, page), 1, 0, 1, 2);
-    grid->addWidget(mode, 1, 2);
-
-    auto* fontName = Named(new TFontSelector(page), "edMessageFontName");
-    fontName->setAccessibleName(tr("Message Font"));
-    m_binder.Font(fontName, c.edMessageFontName);
-    grid->addWidget(fontName, 2, 0, 1, 2);
-    auto* fontRow = new QHBoxLayout;
-    auto* fontSize =
-        Named(new TSpinEditor(c.edMessageFontSize.Minimum, c.edMessageFontSize.Maximum, 2, 3, page),
-              "edMessageFontSize");
-    m_binder.Spin(fontSize, c.edMessageFontSize);
-    fontRow->addWidget(fontSize);
-    fontRow->addWidget(LabelFor(tr("Font"), fontSize, page), 1);
-    grid->addLayout(fontRow, 2, 2);
-    grid->setColumnStretch(2, 1);
-    column->addLayout(grid);
-    column->addStretch(1);
 }
 
 QAction* TFmMain::CommandAction(const char* name, TCommand& command) {
@@ -556,6 +246,9 @@ void TFmMain::BuildMenus() {
     QMenu* view = Named(bar->addMenu(tr("View")), "MnView");
     QAction* display = Named(view->addAction(tr("Show Display Window")), "MnDisplayWindow");
     m_binder.CheckItem(display, m_engine->Controls.MnDisplayWindow);
+    QAction* remote = Named(view->addAction(tr("Remote Control...")), "MnRemoteControl");
+    connect(remote, &QAction::triggered, this,
+            [this] { RunOperator([this] { MnRemoteControlClick(); }); });
 
     QMenu* help = Named(bar->addMenu(tr("&Help")), "MnHelp");
     QAction* about = Named(help->addAction(tr("&About...")), "MnAbout");
@@ -692,7 +385,7 @@ void TFmMain::LoadSettings() {
         return;
     }
     TWindowPlace place;
-    LoadSettingsFile(m_settings.Path, *m_engine, place);
+    LoadSettingsFile(m_settings.Path, *m_engine, place, &m_remoteSettings);
     // "Main Top" and "Main Left" take effect at once.
     PlaceAt(QPoint(place.Left, place.Top));
 }
@@ -778,7 +471,7 @@ bool TFmMain::FormClose() {
     bool saved = false;
     RunOperator([this, &saved] {
         SaveSettingsFile(m_settings.Path, *m_engine, MainWindowPlace(),
-                         FmDisplay != nullptr && FmDisplay->IsMaximised());
+                         FmDisplay != nullptr && FmDisplay->IsMaximised(), &m_remoteSettings);
         saved = true;
     });
     return saved;
@@ -793,6 +486,18 @@ void TFmMain::CloseAtSessionEnd(TSessionSave save) {
 
 void TFmMain::MnExitClick() {
     close();
+}
+
+void TFmMain::MnRemoteControlClick() {
+    if (!m_remote)
+        return;
+    m_engine->SuspendStayOnTop();
+    TRemoteDialog dialog(*m_remote, m_remoteSettings, this);
+    // What was applied is kept, also when it failed: the operator sees the error and chose it.
+    connect(&dialog, &TRemoteDialog::Applied, this,
+            [this](const quorvane::TRemoteSettings& settings) { m_remoteSettings = settings; });
+    dialog.exec();
+    m_engine->ResumeStayOnTop();
 }
 
 void TFmMain::MnAboutClick() {

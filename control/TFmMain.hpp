@@ -21,6 +21,9 @@ class QToolButton;
 class QPushButton;
 class QLineEdit;
 class TFmDisplay;
+namespace quorvane {
+class TRemoteControl;
+}
 class TShortcutPriority;
 class TStackingKeeper;
 class TWindowPlacement;
@@ -46,6 +49,13 @@ public:
     TFmDisplay* Display() const { return FmDisplay.get(); }
     const std::string& SettingsFileName() const { return m_settings.Path; }
     bool SettingsLoaded() const { return m_settingsLoaded; }
+    // The remote control's settings, loaded and saved with the rest.
+    const quorvane::TRemoteSettings& RemoteSettings() const { return m_remoteSettings; }
+    void SetRemoteSettings(const quorvane::TRemoteSettings& settings) {
+        m_remoteSettings = settings;
+    }
+    // The remote control that "Remote Control..." sets up; none in a window without one.
+    void SetRemoteControl(quorvane::TRemoteControl* remote) { m_remote = remote; }
 
     // Gives another window of the program the commands' and the main menu's shortcuts: Qt fires
     // an action only through a visible window that carries it, and the keys must work there too,
@@ -60,6 +70,7 @@ public:
 
     void MnExitClick();
     void MnAboutClick();
+    void MnRemoteControlClick();
     // Hides the window and its taskbar entry behind the tray icon.
     void MinimiseToTray();
     void MnShowControlsClick();
@@ -88,11 +99,6 @@ protected:
 
 private:
     void BuildWindow();
-    void BuildTimesTab(QWidget* page);
-    void BuildColoursTab(QWidget* page);
-    void BuildOptionsTab(QWidget* page);
-    void BuildSoundTab(QWidget* page);
-    void BuildMessageTab(QWidget* page);
     void BuildMenus();
     void BuildTray();
     void BuildTimerMenu();
@@ -123,6 +129,8 @@ private:
     // Set once the settings file has been read; a file that could not be read is never
     // overwritten.
     bool m_settingsLoaded = false;
+    quorvane::TRemoteSettings m_remoteSettings;
+    quorvane::TRemoteControl* m_remote = nullptr;
     TSessionSave m_sessionSave;
     bool m_closing = false;
     bool FirstShowDone = false;

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -14,15 +16,30 @@ class QTimer;
 // the next due time, without a burst of catch-up events. Enabling a disabled timer restarts the
 // period; disabling drops an event already on its way; an exception escaping the handler is
 // discarded. UI thread only.
+//
+// Timers of one group share wake-ups: a timer given a `Slack` fires at its due time only when
+// another timer of its group fires then or within the slack after it, and otherwise when the slack
+// has run out. Its events are never early, at most `Slack` late, and its schedule stays fixed.
 class TThreadedTimer : public QObject {
 public:
-    explicit TThreadedTimer(QObject* parent = nullptr);
+    // The timers that share wake-ups with each other.
+    class Group {
+    private:
+        friend class TThreadedTimer;
+        std::vector<TThreadedTimer*> m_members;
+    };
+
+    explicit TThreadedTimer(QObject* parent = nullptr, std::shared_ptr<Group> group = nullptr);
     ~TThreadedTimer() override;
 
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
     int Interval() const { return m_interval; }
     void SetInterval(int milliseconds);
+    // How late an event may come to share a wake-up with another timer of the group, in
+    // milliseconds; less than the interval. 0, the default, keeps the events on time.
+    int Slack() const { return m_slack; }
+    void SetSlack(int milliseconds);
     bool AllowZero = false;
     std::function<void()> OnTimer;
 
@@ -30,9 +47,14 @@ private:
     using Clock = std::chrono::steady_clock;
     void Arm();
     void Fire();
+    // Fires the other timers of the group whose events are due and may come late.
+    void FireDueCompanions();
+    Clock::duration SlackTime() const;
 
     QTimer* m_timer;
+    std::shared_ptr<Group> m_group;
     bool m_enabled = false;
     int m_interval = 1000;
+    int m_slack = 0;
     Clock::time_point m_due;
 };

@@ -27,20 +27,13 @@ private:
     std::vector<std::function<void()>> m_watchers;
 };
 
-// A named command shared by buttons, menu items and shortcuts. Executing it while it is disabled
-// does nothing, and the engine relies on that (Run after Restart, the sound cues of Expired).
-class TCommand {
+// State shared by every control model: enabled, hint and the watchers of the widget.
+class TControl {
 public:
-    TCommand(std::string caption, std::string shortcut = {}, bool enabled = true)
-        : Caption(std::move(caption))
-        , Shortcut(std::move(shortcut))
-        , m_enabled(enabled) {}
+    explicit TControl(bool enabled = true)
+        : m_enabled(enabled) {}
 
-    std::string Caption;
-    std::string Shortcut; // portable key text such as "Ctrl+R"; empty for none
-    std::function<void()> OnExecute;
     TNotifier Changed;
-
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled) {
         if (enabled == m_enabled)
@@ -54,10 +47,6 @@ public:
             return;
         m_hint = std::move(hint);
         Changed.Notify();
-    }
-    void Execute() {
-        if (m_enabled && OnExecute)
-            OnExecute();
     }
 
 private:
@@ -65,28 +54,23 @@ private:
     std::string m_hint;
 };
 
-// State shared by every control model: enabled, hint and the watchers of the widget.
-class TControl {
+// A named command shared by buttons, menu items and shortcuts. Executing it while it is disabled
+// does nothing, and the engine relies on that (Run after Restart, the sound cues of Expired).
+class TCommand : public TControl {
 public:
-    TNotifier Changed;
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool enabled) {
-        if (enabled == m_enabled)
-            return;
-        m_enabled = enabled;
-        Changed.Notify();
-    }
-    const std::string& Hint() const { return m_hint; }
-    void SetHint(std::string hint) {
-        if (hint == m_hint)
-            return;
-        m_hint = std::move(hint);
-        Changed.Notify();
-    }
+    TCommand(std::string caption, std::string shortcut = {}, bool enabled = true)
+        : TControl(enabled)
+        , Caption(std::move(caption))
+        , Shortcut(std::move(shortcut)) {}
 
-private:
-    bool m_enabled = true;
-    std::string m_hint;
+    std::string Caption;
+    std::string Shortcut; // portable key text such as "Ctrl+R"; empty for none
+    std::function<void()> OnExecute;
+
+    void Execute() {
+        if (Enabled() && OnExecute)
+            OnExecute();
+    }
 };
 
 // A whole-number spin editor. Its change event fires whenever its text changes, also when the

@@ -16,6 +16,9 @@ public:
     virtual int Interval() const = 0;
     virtual void SetInterval(int milliseconds) = 0;
     virtual void SetOnTimer(std::function<void()> handler) = 0;
+    // How many milliseconds late an event may come so that it shares the UI thread's wake-up
+    // with another timer's event; 0 keeps it on time. Stepped timers keep their events on time.
+    virtual void SetSlack(int /*milliseconds*/) {}
 };
 
 class ITimerFactory {

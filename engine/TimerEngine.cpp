@@ -54,6 +54,9 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     FlashTimer->SetOnTimer([this] { FlashTimerTimer(); });
     StayOnTopTimer->SetOnTimer([this] { StayOnTopTimerTimer(); });
     StayOnTopTimer->SetInterval(kStayOnTopPeriod);
+    // The assertion may come up to half its period late: it then shares the wake-ups of a
+    // running clock's 50 ms tick instead of waking the UI thread ten more times a second.
+    StayOnTopTimer->SetSlack(kStayOnTopPeriod / 2);
     SecondTimer->SetEnabled(true);
     FlashTimer->SetEnabled(true);
     StayOnTopTimer->SetEnabled(true);
@@ -198,6 +201,7 @@ TOperatorEffects TTimerEngine::OperatorEffects() const {
 }
 
 void TTimerEngine::RefreshDisplay() {
+    StateChanged.Notify();
     if (m_display)
         m_display->RefreshDisplay();
 }
@@ -371,6 +375,7 @@ void TTimerEngine::SetFlashPeriod(int period) {
 }
 
 void TTimerEngine::ApplyColour(Colour colour) {
+    TextColour = colour;
     m_view.SetControlTimeColour(colour);
     SetDisplayTextColour(colour);
 }
@@ -453,6 +458,7 @@ void TTimerEngine::OnStateApplied(CounterState state) {
         actTimingSoundStop.Execute();
         actEndSoundPlay.Execute();
     }
+    StateChanged.Notify();
 }
 
 // ---- the operator's actions during a show ----------------------------------------------------
@@ -571,6 +577,7 @@ void TTimerEngine::AttentionTimerTimer() {
 }
 
 void TTimerEngine::ApplyOperatorEffects() {
+    StateChanged.Notify();
     if (m_display)
         m_display->ApplyOperatorEffects();
 }
@@ -625,6 +632,7 @@ void TTimerEngine::FlashTimerTimer() {
             ShowTimeAgain();
     }
     MessageOverlay.ShowFlashPhase(FlashPhase);
+    StateChanged.Notify();
 }
 
 void TTimerEngine::StayOnTopTimerTimer() {

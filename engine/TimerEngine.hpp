@@ -74,6 +74,11 @@ public:
     int FlashPhase = 0;
     bool EditorsUpdating = false;
     TDisplayGeometry DisplayGeometry;
+    // The colour the digits were given last by the state.
+    Colour TextColour = 0;
+    // Tells observers (the remote control) that what the windows show may have changed. Several
+    // notices may come for one change; an observer compares what it reads.
+    TNotifier StateChanged;
 
     // The message overlay's state.
     const std::string& MessageText() const override { return MessageOverlay.MessageText(); }

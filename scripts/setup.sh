@@ -13,6 +13,7 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream openbox dbus-daemon dbus-bin weston qt6-wayland
   at-spi2-core libglib2.0-bin
   fonts-liberation fonts-dejavu-core
+  qt6-httpserver-dev qt6-websockets-dev liblo-dev liblo-tools libqrencode-dev chromium
 )
 
 missing=()

@@ -75,7 +75,7 @@ void TcbDSMixerChannel::OpenFile(const std::string& fileName) {
     if (!guard) {
         return;
     }
-    ReleaseBuffer();
+    // Releases the buffer first.
     CloseFile();
     if (!fileName.empty()) {
         auto reader = std::make_unique<TcbAudioFileReader>(fileName);

@@ -8,7 +8,7 @@
 # reads, for both processes in the same moment:
 #   CPU       the run time of all threads (/proc/PID/task/*/schedstat, first field) over the
 #             window, in % of one core;
-#   PSS       /proc/PID/smaps_rollup at the end of the window;
+#   memory    PSS and its anonymous part from /proc/PID/smaps_rollup at the end of the window;
 #   wake-ups  voluntary context switches per second, per thread.
 # It prints both figures and their ratio per window, then the median, lowest and highest ratio.
 # Other load on the machine slows both alike: compare ratios taken in one run, not figures of
@@ -126,7 +126,13 @@ snapshot() {
     echo "${task##*/} $run $vol $name"
   done
 }
-pss_kb() { awk '/^Pss:/ {print $2}' "/proc/$1/smaps_rollup"; }
+# memory <pid>: PSS and its anonymous part from smaps_rollup, in MB. The file-backed part moves with
+# what else maps the same libraries and with which code pages the kernel keeps resident on a
+# loaded machine; the anonymous part is the program's own heap, stacks and images.
+memory() {
+  awk '/^Pss:/ { p = $2 } /^Pss_Anon:/ { a = $2 }
+    END { printf "PSS %.1f MB (anon %.1f MB)", p / 1024, a / 1024 }' "/proc/$1/smaps_rollup"
+}
 
 # report <before> <after> <seconds>: "cpu%" on the first line, then "wakeups/s tid name" lines.
 report() {
@@ -159,9 +165,8 @@ for round in $(seq "$rounds"); do
   pcpu=$(head -n1 "$work/p") acpu=$(head -n1 "$work/a")
   ratio=$(awk -v p="$pcpu" -v a="$acpu" 'BEGIN { printf "%.2f", (a > 0 ? p / a : 0) }')
   ratios+=("$ratio")
-  printf 'round %d: quorvane %.2f %% CPU, PSS %.1f MB | anchor %.2f %% CPU, PSS %.1f MB | ratio x%s\n' \
-    "$round" "$pcpu" "$(awk -v k="$(pss_kb "$program_pid")" 'BEGIN { print k / 1024 }')" \
-    "$acpu" "$(awk -v k="$(pss_kb "$anchor_pid")" 'BEGIN { print k / 1024 }')" "$ratio"
+  printf 'round %d: quorvane %.2f %% CPU, %s | anchor %.2f %% CPU, %s | ratio x%s\n' \
+    "$round" "$pcpu" "$(memory "$program_pid")" "$acpu" "$(memory "$anchor_pid")" "$ratio"
   echo "  wake-ups/s quorvane: $(wakeup_line "$work/p")"
   echo "  wake-ups/s anchor:   $(wakeup_line "$work/a")"
 done

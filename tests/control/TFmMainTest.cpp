@@ -4,6 +4,7 @@
 #include "TColourButton.hpp"
 #include "TColourPalette.hpp"
 #include "TFileNameEdit.hpp"
+#include "TQtTimerFactory.hpp"
 #include "TSpinEditor.hpp"
 
 #include <QAccessible>
@@ -440,16 +441,26 @@ TEST_F(ControlWindowTest, AnOperatorsErrorIsShownATimerEventsIsNot) {
     EXPECT_EQ(dialogs.boxes[0].text, QStringLiteral("Audio file is empty."));
     EXPECT_TRUE(Find("btEndSoundPlay")->isEnabled()) << "the cue stays idle";
 
-    Controls().cbShowCountInTitleBar.SetChecked(true);
-    Click("btRun");
-    Ticks(10);
-    EXPECT_EQ(State(), CounterState::Expired) << "the end sound fails inside the tick";
-    EXPECT_EQ(dialogs.boxes.size(), 1u) << "nothing is shown for a timer event";
-
     Controls().EdStartSeconds.SetText("x");
     Click("btSetStart");
     Click("btRun");
     EXPECT_EQ(dialogs.boxes.size(), 1u);
+
+    // The program's own timers: the end sound fails inside the tick, and the timer event
+    // discards the error instead of showing it.
+    window.reset();
+    TQtTimerFactory programTimers;
+    window = std::make_unique<TFmMain>(clock, programTimers, sound, dialogs);
+    window->show();
+    Controls().edSoundAtEnd.SetText("end.wav");
+    Controls().edCounterInterval.SetValue(50);
+    Controls().EdStartSeconds.SetValue(1);
+    Click("btSetStart");
+    Click("btRun");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return State() == CounterState::Expired; }, 10000));
+    EXPECT_EQ(dialogs.boxes.size(), 1u) << "nothing is shown for a timer event";
+    EXPECT_TRUE(Engine().actEndSoundPlay.Enabled()) << "the cue stays idle";
+    window.reset();
 }
 
 TEST_F(ControlWindowTest, AScreenReaderFindsNamesDescriptionsAndTheTime) {

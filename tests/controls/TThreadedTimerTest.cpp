@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -86,4 +87,47 @@ TEST(TThreadedTimer, BlockedThreadGetsOneEventNotABurst) {
     timer.OnTimer = [&] { ++calls; };
     QCoreApplication::processEvents();
     EXPECT_EQ(calls, 1);
+}
+
+// A timer with slack fires in the wake-up of another timer of its group whose event comes within
+// the slack, never before its own due time; alone, it fires when the slack has run out. Whether an
+// event shared a wake-up shows by a flag that the tick sets and a posted event clears: posted
+// events run before the event loop waits again.
+TEST(TThreadedTimer, SlackSharesTheWakeUpsOfItsGroupAndIsNeverEarly) {
+    const auto group = std::make_shared<TThreadedTimer::Group>();
+    TThreadedTimer tick(nullptr, group);
+    TThreadedTimer assertion(nullptr, group);
+    tick.SetInterval(50);
+    assertion.SetInterval(100);
+    assertion.SetSlack(50);
+    QObject context;
+    bool inTickWakeUp = false;
+    int ticks = 0;
+    tick.OnTimer = [&] {
+        ++ticks;
+        inTickWakeUp = true;
+        QMetaObject::invokeMethod(
+            &context, [&] { inTickWakeUp = false; }, Qt::QueuedConnection);
+    };
+    QElapsedTimer clock;
+    std::vector<qint64> shared;
+    std::vector<qint64> alone;
+    assertion.OnTimer = [&] { (inTickWakeUp ? shared : alone).push_back(clock.elapsed()); };
+
+    clock.start();
+    tick.SetEnabled(true);
+    QTest::qWait(20); // out of step with the tick
+    assertion.SetEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(shared.size() + alone.size() >= 5, 10000);
+    EXPECT_TRUE(alone.empty()) << alone.size() << " of " << shared.size() + alone.size();
+    ASSERT_FALSE(shared.empty());
+    EXPECT_GE(shared.front(), 20 + 100);
+
+    // Without the tick the assertion keeps coming, each within its period and slack.
+    tick.SetEnabled(false);
+    QCoreApplication::processEvents();
+    const std::size_t before = alone.size();
+    const qint64 since = clock.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(alone.size() >= before + 3, 10000);
+    EXPECT_GE(alone[before], since);
 }

@@ -50,7 +50,8 @@ public:
         timers.push_back(t.get());
         return t;
     }
-    // Fires every event that falls due up to now + ms, in time order.
+    // Fires every event that falls due up to now + ms, in time order. An exception from a
+    // handler stops the advance where it was thrown.
     void Advance(long long ms) {
         const long long target = now + ms;
         for (;;) {
@@ -63,13 +64,10 @@ public:
                 break;
             now = next->due;
             next->due += next->interval;
-            if (next->handler) {
-                try {
-                    next->handler();
-                } catch (...) {
-                    // Timer events discard what escapes them.
-                }
-            }
+            // What escapes a handler reaches the test: the program's timers discard it, and a
+            // test of that discarding runs on them.
+            if (next->handler)
+                next->handler();
         }
         now = target;
     }

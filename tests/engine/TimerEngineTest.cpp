@@ -333,21 +333,26 @@ TEST_F(Scenario, SpinEditorReadingRules) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"", 0}, {"7", 7}, {"x", 0}, {"1x", 0}, {"+5", 5}, {"42", 42}};
+    } cases[] = {
+        // Empty text is 0; text that is no number is the minimum, 10; a number is taken as it
+        // stands, also below the minimum.
+        {"", 0}, {"7", 7}, {"x", 10}, {"1x", 10}, {"+5", 5}, {"42", 42}, {"-3", -3},
+    };
     TSpinEdit edit(10, 99, 10);
     for (const auto& k : cases) {
         edit.SetText(k.text);
-        EXPECT_EQ(edit.Value(), k.value == 0 && *k.text != '\0' ? 10 : k.value) << k.text;
+        EXPECT_EQ(edit.Value(), k.value) << k.text;
     }
     edit.SetValue(500);
     EXPECT_EQ(edit.Text(), "99");
 }
 
-TEST_F(Scenario, EndSoundErrorAtExpiryIsDiscardedAndTheCueStaysIdle) {
+TEST_F(Scenario, EndSoundErrorAtExpiryPassesOutOfTheTickAndTheCueStaysIdle) {
     sound.failEnd = true;
     Prepare(0, 1);
     engine.actRun.Execute();
-    Ticks(1);
+    // The program's timer discards it; the engine only lets it pass.
+    EXPECT_THROW(Ticks(1), std::runtime_error);
     EXPECT_EQ(State(), CounterState::Expired);
     EXPECT_TRUE(engine.actEndSoundPlay.Enabled());
     EXPECT_THROW(engine.actEndSoundPlay.Execute(), std::runtime_error);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLatin1String>
+
+// Gives a new widget or action its object name, by which tests and screen readers find it.
+template <class T> T* Named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}

@@ -5,11 +5,9 @@
 #include "TimerEngine.hpp"
 
 #include <QMainWindow>
-#include <QMargins>
 #include <QPoint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class IDialogs;
@@ -18,6 +16,7 @@ class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QPushButton;
 class QLineEdit;
@@ -27,6 +26,7 @@ class TRemoteControl;
 }
 class TShortcutPriority;
 class TStackingKeeper;
+class TWindowPlacement;
 
 // The operator's window and the program's main window: the time mirror, the four command
 // buttons, five tabs of settings, the menus, the tray icon and the program-wide shortcuts. It owns
@@ -96,8 +96,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildWindow();
@@ -122,11 +120,7 @@ private:
     void RunOperator(const std::function<void()>& handler);
     void UpdateEscapeClear();
     void PlaceAt(const QPoint& framePosition);
-    QMargins FrameMargins() const;
-    QRect FrameGeometry() const;
-    void MoveFrameTo(const QPoint& framePosition);
-    void FrameMayHaveChanged();
-    void AwaitFrame(int attempts);
+    void TrayMayHaveGone();
 
     IDialogs& m_dialogs;
     std::unique_ptr<quorvane::TTimerEngine> m_engine;
@@ -141,11 +135,10 @@ private:
     bool m_closing = false;
     bool FirstShowDone = false;
     bool m_inTray = false;
-    bool m_snapping = false;
     QPoint m_restorePosition;
-    // Where the program put the window's frame, and the frame's margins at that moment.
-    std::optional<QPoint> m_wantedPosition;
-    QMargins m_placedMargins;
+    TWindowPlacement* m_placement = nullptr;
+    QTimer* m_trayWatch = nullptr;
+    bool m_placeWhenRestored = false;
 
     QLabel* LaTime = nullptr;
     QLabel* LaBlackout = nullptr;

@@ -7,15 +7,16 @@
 #include <filesystem>
 
 bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
-                      const quorvane::TWindowPlace& mainWindow, bool displayMaximised) {
+                      const quorvane::TWindowPlace& mainWindow, bool displayMaximised,
+                      const quorvane::TRemoteSettings* remote) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
     const std::string recoveryPath =
         (std::filesystem::path(QFile::encodeName(folder).toStdString()) /
          (std::filesystem::path(path).filename().string() + ".recovered"))
             .string();
-    const auto recovered = quorvane::SaveSettingsFileOrRecover(path, recoveryPath, engine,
-                                                               mainWindow, displayMaximised);
+    const auto recovered = quorvane::SaveSettingsFileOrRecover(
+        path, recoveryPath, engine, mainWindow, displayMaximised, remote);
     if (!recovered)
         return true;
     std::fprintf(stderr, "quorvane: the settings could not be saved: %s\n",

@@ -9,4 +9,5 @@
 // configuration folder (the settings file's name with ".recovered" added), and standard error
 // says why and where. Returns whether the settings file itself was saved.
 bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
-                      const quorvane::TWindowPlace& mainWindow, bool displayMaximised);
+                      const quorvane::TWindowPlace& mainWindow, bool displayMaximised,
+                      const quorvane::TRemoteSettings* remote = nullptr);

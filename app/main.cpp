@@ -6,6 +6,7 @@
 #include "TFmMain.hpp"
 #include "TQtDialogs.hpp"
 #include "TQtTimerFactory.hpp"
+#include "TRemoteControl.hpp"
 #include "TSoundCues.hpp"
 #include "TSystemClock.hpp"
 
@@ -62,10 +63,11 @@ int main(int argc, char** argv) {
     bool closeRequested = false;
     bool saved = true;
     const auto endSession = [&saved](TFmMain& window) {
-        window.CloseAtSessionEnd([&saved](const std::string& path, quorvane::TTimerEngine& engine,
-                                          const quorvane::TWindowPlace& place, bool maximised) {
-            saved = SaveAtSessionEnd(path, engine, place, maximised);
-        });
+        window.CloseAtSessionEnd(
+            [&saved, &window](const std::string& path, quorvane::TTimerEngine& engine,
+                              const quorvane::TWindowPlace& place, bool maximised) {
+                saved = SaveAtSessionEnd(path, engine, place, maximised, &window.RemoteSettings());
+            });
     };
     bool ending = false;
     DeliverCloseSignals([&] {
@@ -94,12 +96,21 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(window.windowIcon());
     sound.SetEndHandlers([&window] { window.Engine().TimingSoundEnded(); },
                          [&window] { window.Engine().EndSoundEnded(); });
+    // The remote control goes before the window whose engine it drives.
+    quorvane::TRemoteControl remote(window.Engine());
+    window.SetRemoteControl(&remote);
     live = &window;
-    if (closeRequested)
+    if (closeRequested) {
         endSession(window);
-    else
+    } else {
         window.show();
+        // A port in use is told once; the timer runs on without the remote.
+        const QString error = remote.Apply(window.RemoteSettings());
+        if (!error.isEmpty())
+            dialogs.Error(&window, QStringLiteral("Quorvane"), error);
+    }
     app.exec();
+    window.SetRemoteControl(nullptr);
     live = nullptr;
     // The engine goes with the window; an end reported after this must not reach it.
     sound.SetEndHandlers({}, {});

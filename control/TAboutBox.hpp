@@ -26,6 +26,8 @@ protected:
 private:
     void FormShow();
     void btOKClick();
+    // At least the designed size, larger where the texts need it.
+    void FitToText();
 
     TExeInfo ExeInfo;
     QWidget* m_mainWindow;

@@ -7,14 +7,15 @@
 #include "Named.hpp"
 #include "ProgramVersion.hpp"
 #include "ScreenMenu.hpp"
-#include "ScreenSnap.hpp"
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
 #include "TAboutBox.hpp"
 #include "TControlTabs.hpp"
 #include "TFmDisplay.hpp"
+#include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
 #include "TimerIcon.hpp"
+#include "WindowPlacement.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMoveEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -49,6 +49,8 @@ constexpr int kCommandWidth = 69;
 constexpr int kCommandHeight = 41;
 constexpr int kTabsHeight = 226;
 constexpr int kSnapDistance = 5;
+// How often the tray is looked for while the window is hidden in it.
+constexpr int kTrayWatchInterval = 250;
 
 QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
@@ -116,6 +118,7 @@ void TFmMain::BuildWindow() {
                    Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
     m_shortcutPriority = new TShortcutPriority(this);
+    m_placement = new TWindowPlacement(*this, kSnapDistance);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
@@ -246,6 +249,9 @@ void TFmMain::BuildMenus() {
     m_binder.CheckItem(display, m_engine->Controls.MnDisplayWindow);
     AddProgramAction(AddScreenItems(*view, m_binder, m_engine->Controls.MnDisplayScreen,
                                     m_engine->Controls.MnFullScreen));
+    QAction* remote = Named(view->addAction(tr("Remote Control...")), "MnRemoteControl");
+    connect(remote, &QAction::triggered, this,
+            [this] { RunOperator([this] { MnRemoteControlClick(); }); });
 
     QMenu* help = Named(bar->addMenu(tr("&Help")), "MnHelp");
     QAction* about = Named(help->addAction(tr("&About...")), "MnAbout");
@@ -253,6 +259,9 @@ void TFmMain::BuildMenus() {
 }
 
 void TFmMain::BuildTray() {
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setInterval(kTrayWatchInterval);
+    connect(m_trayWatch, &QTimer::timeout, this, &TFmMain::TrayMayHaveGone);
     TTimerEngine& e = *m_engine;
     m_trayPopupMenu = Named(new QMenu(this), "TrayPopupMenu");
     m_trayPopupMenu->addAction(CommandAction("actRun", e.actRun));
@@ -379,7 +388,7 @@ void TFmMain::LoadSettings() {
         return;
     }
     TWindowPlace place;
-    LoadSettingsFile(m_settings.Path, *m_engine, place);
+    LoadSettingsFile(m_settings.Path, *m_engine, place, &m_remoteSettings);
     // "Main Top" and "Main Left" take effect at once.
     PlaceAt(QPoint(place.Left, place.Top));
 }
@@ -393,7 +402,7 @@ void TFmMain::LoadDefaults() {
 
 TWindowPlace TFmMain::MainWindowPlace() const {
     // Hidden in the tray, the window is where it will come back to.
-    const QPoint at = m_inTray ? m_restorePosition : FrameGeometry().topLeft();
+    const QPoint at = m_inTray ? m_restorePosition : m_placement->OuterBounds().topLeft();
     TWindowPlace place;
     place.Top = at.y();
     place.Left = at.x();
@@ -402,8 +411,6 @@ TWindowPlace TFmMain::MainWindowPlace() const {
 
 void TFmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    if (!FirstShowDone)
-        AwaitFrame(40);
     FormShow();
 }
 
@@ -477,7 +484,7 @@ bool TFmMain::FormClose() {
     bool saved = false;
     RunOperator([this, &saved] {
         SaveSettingsFile(m_settings.Path, *m_engine, MainWindowPlace(),
-                         FmDisplay != nullptr && FmDisplay->MaximisedState());
+                         FmDisplay != nullptr && FmDisplay->MaximisedState(), &m_remoteSettings);
         saved = true;
     });
     return saved;
@@ -494,6 +501,18 @@ void TFmMain::MnExitClick() {
     close();
 }
 
+void TFmMain::MnRemoteControlClick() {
+    if (!m_remote)
+        return;
+    m_engine->SuspendStayOnTop();
+    TRemoteDialog dialog(*m_remote, m_remoteSettings, this);
+    // What was applied is kept, also when it failed: the operator sees the error and chose it.
+    connect(&dialog, &TRemoteDialog::Applied, this,
+            [this](const quorvane::TRemoteSettings& settings) { m_remoteSettings = settings; });
+    dialog.exec();
+    m_engine->ResumeStayOnTop();
+}
+
 void TFmMain::MnAboutClick() {
     // A modal box must not be pushed under the windows that are kept on top.
     m_engine->SuspendStayOnTop();
@@ -506,7 +525,13 @@ void TFmMain::MnAboutClick() {
 
 void TFmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (!isMinimized() && m_placeWhenRestored) {
+        m_placeWhenRestored = false;
+        m_placement->PlaceFrameAt(m_restorePosition);
+    }
+    if (!isMinimized())
         return;
     // Without a tray the window would vanish with no way back, so it goes to the task bar.
     if (m_engine->Controls.cbMinimiseControlsToTray.Checked() &&
@@ -518,11 +543,30 @@ void TFmMain::MinimiseToTray() {
     if (m_inTray)
         return;
     m_inTray = true;
-    m_restorePosition = FrameGeometry().topLeft();
+    m_restorePosition = m_placement->OuterBounds().topLeft();
     // The window stays minimised while hidden: leaving that state maps the window again on X11,
     // so it is left only on the way back.
     hide();
     m_trayIcon->show();
+    m_trayWatch->start();
+}
+
+// A tray host can go away at any time (a panel restarted, an applet removed), taking the icon
+// with it: the window then goes to the task bar, minimised, as it does where there is no tray.
+void TFmMain::TrayMayHaveGone() {
+    if (!m_inTray) {
+        m_trayWatch->stop();
+        return;
+    }
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    m_trayWatch->stop();
+    m_inTray = false;
+    m_trayIcon->hide();
+    showMinimized();
+    // Mapped anew, the window may come back with its client area where its frame was: it is put
+    // back in its place when the operator brings it up from the task bar.
+    m_placeWhenRestored = true;
 }
 
 void TFmMain::MnShowControlsClick() {
@@ -531,11 +575,12 @@ void TFmMain::MnShowControlsClick() {
     m_inTray = false;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    if (FrameGeometry().topLeft() != m_restorePosition)
-        MoveFrameTo(m_restorePosition);
+    if (m_placement->OuterBounds().topLeft() != m_restorePosition)
+        m_placement->PlaceFrameAt(m_restorePosition);
     raise();
     activateWindow();
     m_trayIcon->hide();
+    m_trayWatch->stop();
 }
 
 void TFmMain::TrayIconClick() {
@@ -551,72 +596,10 @@ void TFmMain::TrayIconClick() {
 }
 
 void TFmMain::PlaceAt(const QPoint& framePosition) {
-    m_wantedPosition = framePosition;
-    m_placedMargins = FrameMargins();
-    MoveFrameTo(framePosition);
-}
-
-// The platform window knows the frame as soon as the window manager tells it; the widget's own
-// frame geometry can lag behind until the window next moves or resizes.
-QMargins TFmMain::FrameMargins() const {
-    const QWindow* handle = windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
-}
-
-QRect TFmMain::FrameGeometry() const {
-    const QWindow* handle = windowHandle();
-    return handle ? handle->frameGeometry() : frameGeometry();
-}
-
-void TFmMain::MoveFrameTo(const QPoint& framePosition) {
-    m_snapping = true;
-    // Placing the client area is exact whatever gravity the window was mapped with; placing the
-    // frame through Qt is not, once the window was mapped with its client area placed.
-    if (QWindow* handle = windowHandle()) {
-        const QMargins frame = handle->frameMargins();
-        handle->setPosition(framePosition + QPoint(frame.left(), frame.top()));
-    } else {
-        move(framePosition);
-    }
-    m_snapping = false;
-}
-
-// A window placed before the window manager framed it has its client area where its frame
-// belongs; once the frame is known, the frame goes to the stored place.
-void TFmMain::FrameMayHaveChanged() {
-    if (!m_wantedPosition)
-        return;
-    const QMargins frame = FrameMargins();
-    if (frame == m_placedMargins)
-        return;
-    m_placedMargins = frame;
-    MoveFrameTo(*m_wantedPosition);
-}
-
-// The window manager frames a new window a moment after it is mapped, and Qt raises no event
-// for the frame's extents arriving: look for them a few times after the first showing.
-void TFmMain::AwaitFrame(int attempts) {
-    FrameMayHaveChanged();
-    if (attempts <= 0 || FrameMargins() != QMargins())
-        return;
-    QTimer::singleShot(50, this, [this, attempts] { AwaitFrame(attempts - 1); });
-}
-
-void TFmMain::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    FrameMayHaveChanged();
-}
-
-void TFmMain::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    FrameMayHaveChanged();
-    // Only the operator's moves snap; the program places the window where it means to.
-    if (!event->spontaneous() || m_snapping || screen() == nullptr)
-        return;
-    const QRect frame = FrameGeometry();
-    const QPoint snapped = SnapToEdges(frame, screen()->availableGeometry(), kSnapDistance);
-    if (snapped != frame.topLeft())
-        MoveFrameTo(snapped);
+    // A place off every screen (a monitor unplugged since, a file from another machine) is not
+    // where the operator can reach the window.
+    const QRect outer(framePosition, m_placement->OuterBounds().size());
+    m_placement->PlaceFrameAt(KeepOnCurrentScreens(outer).topLeft());
 }
 
 // ---- what the engine asks of the window -------------------------------------------------------

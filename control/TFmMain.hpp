@@ -5,11 +5,9 @@
 #include "TimerEngine.hpp"
 
 #include <QMainWindow>
-#include <QMargins>
 #include <QPoint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class IDialogs;
@@ -18,12 +16,17 @@ class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QPushButton;
 class QLineEdit;
 class TFmDisplay;
+namespace quorvane {
+class TRemoteControl;
+}
 class TShortcutPriority;
 class TStackingKeeper;
+class TWindowPlacement;
 
 // The operator's window and the program's main window: the time mirror, the four command
 // buttons, five tabs of settings, the menus, the tray icon and the program-wide shortcuts. It owns
@@ -46,6 +49,13 @@ public:
     TFmDisplay* Display() const { return FmDisplay.get(); }
     const std::string& SettingsFileName() const { return m_settings.Path; }
     bool SettingsLoaded() const { return m_settingsLoaded; }
+    // The remote control's settings, loaded and saved with the rest.
+    const quorvane::TRemoteSettings& RemoteSettings() const { return m_remoteSettings; }
+    void SetRemoteSettings(const quorvane::TRemoteSettings& settings) {
+        m_remoteSettings = settings;
+    }
+    // The remote control that "Remote Control..." sets up; none in a window without one.
+    void SetRemoteControl(quorvane::TRemoteControl* remote) { m_remote = remote; }
 
     // Gives another window of the program the commands' and the main menu's shortcuts: Qt fires
     // an action only through a visible window that carries it, and the keys must work there too,
@@ -60,6 +70,7 @@ public:
 
     void MnExitClick();
     void MnAboutClick();
+    void MnRemoteControlClick();
     // Hides the window and its taskbar entry behind the tray icon.
     void MinimiseToTray();
     void MnShowControlsClick();
@@ -85,8 +96,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildWindow();
@@ -111,11 +120,7 @@ private:
     void RunOperator(const std::function<void()>& handler);
     void UpdateEscapeClear();
     void PlaceAt(const QPoint& framePosition);
-    QMargins FrameMargins() const;
-    QRect FrameGeometry() const;
-    void MoveFrameTo(const QPoint& framePosition);
-    void FrameMayHaveChanged();
-    void AwaitFrame(int attempts);
+    void TrayMayHaveGone();
 
     IDialogs& m_dialogs;
     std::unique_ptr<quorvane::TTimerEngine> m_engine;
@@ -124,15 +129,16 @@ private:
     // Set once the settings file has been read; a file that could not be read is never
     // overwritten.
     bool m_settingsLoaded = false;
+    quorvane::TRemoteSettings m_remoteSettings;
+    quorvane::TRemoteControl* m_remote = nullptr;
     TSessionSave m_sessionSave;
     bool m_closing = false;
     bool FirstShowDone = false;
     bool m_inTray = false;
-    bool m_snapping = false;
     QPoint m_restorePosition;
-    // Where the program put the window's frame, and the frame's margins at that moment.
-    std::optional<QPoint> m_wantedPosition;
-    QMargins m_placedMargins;
+    TWindowPlacement* m_placement = nullptr;
+    QTimer* m_trayWatch = nullptr;
+    bool m_placeWhenRestored = false;
 
     QLabel* LaTime = nullptr;
     QLabel* LaBlackout = nullptr;

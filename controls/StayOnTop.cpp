@@ -29,7 +29,9 @@ bool SetWindowFlagInPlace(QWidget& window, Qt::WindowType flag, bool on) {
         window.overrideWindowFlags(wanted);
         handle->setFlags(wanted);
     } else {
-        window.setWindowFlags(wanted);
+        // Taken as they are at creation: QWidget::setWindowFlags would add flags of its own
+        // choosing (a system menu to a window with a close button).
+        window.overrideWindowFlags(wanted);
     }
     return true;
 }

@@ -1,11 +1,16 @@
 #include "TFmDisplay.hpp"
 
+#include "ColourConversion.hpp"
 #include "DesktopCompositing.hpp"
+#include "NativeWindow.hpp"
 #include "ScreenChoice.hpp"
+#include "ShapeMask.hpp"
 #include "StayOnTop.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
 #include "WindowActions.hpp"
+#include "WindowPlacement.hpp"
+#include "WindowShape.hpp"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -18,7 +23,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
-#include <cstdlib>
 
 using quorvane::Colour;
 
@@ -32,33 +36,15 @@ constexpr int kPieSize = 75;
 // The labels' font until the operator's fonts are applied.
 constexpr int kLabelPoints = 48;
 const char* const kLabelFamily = "Arial";
-
-// The engine's colours are 0x00BBGGRR, red in the low byte.
-QColor QColorFromColour(Colour colour) {
-    return QColor(static_cast<int>(colour & 0xFFu), static_cast<int>((colour >> 8) & 0xFFu),
-                  static_cast<int>((colour >> 16) & 0xFFu));
-}
+// How often a compositing manager is looked for while the colour key is on: it may come or go
+// while the window is shown.
+constexpr int kCompositorWatchInterval = 1000;
 
 QFont LabelFont() {
     QFont font(QString::fromLatin1(kLabelFamily), kLabelPoints);
     font.setBold(true);
     font.setFixedPitch(true);
     return font;
-}
-
-// Where a frame moves when each of its edges within `distance` of the same edge of `area` goes
-// onto that edge.
-QPoint SnappedPosition(const QRect& frame, const QRect& area, int distance) {
-    QPoint at = frame.topLeft();
-    if (std::abs(frame.left() - area.left()) <= distance)
-        at.setX(area.left());
-    else if (std::abs(frame.right() - area.right()) <= distance)
-        at.setX(area.right() - frame.width() + 1);
-    if (std::abs(frame.top() - area.top()) <= distance)
-        at.setY(area.top());
-    else if (std::abs(frame.bottom() - area.bottom()) <= distance)
-        at.setY(area.bottom() - frame.height() + 1);
-    return at;
 }
 
 constexpr int kFullScreenWaitMs = 20;
@@ -100,18 +86,31 @@ void PlaceLabel(TDisplayLabel& label, const quorvane::TLabelLayout& layout,
 } // namespace
 
 TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeometry& geometry)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // A title bar and no minimise or maximise button. The close function is stated so that the
+    // window manager is told which functions there are and which decorations, not only the
+    // one; a close request is routed to the control window.
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , LaTime(new TDisplayLabel(QStringLiteral("00:00:00"), this))
     , lblMessage(new TDisplayLabel(QStringLiteral("Message"), this))
     , PieChart(new TVrPercentPie(this))
     , m_source(source)
     , m_geometry(geometry)
+    , m_placement(new TWindowPlacement(*this, kSnapDistance))
+    , m_compositorWatch(new QTimer(this))
     , m_fullScreenWait(new QTimer(this)) {
+    // Qt adds a system menu to a window with a close button; this one has none.
+    overrideWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
     setObjectName(QStringLiteral("FmDisplay"));
     setWindowTitle(QStringLiteral("Quorvane"));
     setAttribute(Qt::WA_TranslucentBackground);
     setMinimumSize(kMinimumOuterWidth, kMinimumOuterHeight);
     resize(geometry.Width, geometry.Height);
+    // The minimum size holds for the outer bounds: the client area gives the frame its room.
+    m_placement->OnFrameChanged([this](const QMargins& frame) {
+        setMinimumSize(std::max(0, kMinimumOuterWidth - frame.left() - frame.right()),
+                       std::max(0, kMinimumOuterHeight - frame.top() - frame.bottom()));
+    });
 
     LaTime->setObjectName(QStringLiteral("LaTime"));
     LaTime->SetBaseFont(LabelFont());
@@ -131,6 +130,10 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     PieChart->AddSegment(QColor(0, 128, 0), 75.0);
     PieChart->AddSegment(Qt::black, 25.0);
     PieChart->SetTransparent(true);
+    PieChart->installEventFilter(this);
+
+    m_compositorWatch->setInterval(kCompositorWatchInterval);
+    connect(m_compositorWatch, &QTimer::timeout, this, &TFmDisplay::FollowCompositor);
 
     ApplyLayout();
 
@@ -165,7 +168,7 @@ void TFmDisplay::SetTimeText(const std::string& text) {
 }
 
 void TFmDisplay::SetTextColour(Colour colour) {
-    const QColor c = QColorFromColour(colour);
+    const QColor c = ToQColor(colour);
     m_timeColour = c;
     PresentCaptions();
     PieChart->SetOutlineColor(c);
@@ -178,7 +181,7 @@ void TFmDisplay::SetMessageCaption(const std::string& text) {
 }
 
 void TFmDisplay::SetMessageColour(Colour colour) {
-    m_messageColour = QColorFromColour(colour);
+    m_messageColour = ToQColor(colour);
     PresentCaptions();
 }
 
@@ -188,7 +191,7 @@ void TFmDisplay::ShowMessageText() {
 }
 
 void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
-    m_keyColour = QColorFromColour(colour);
+    m_keyColour = ToQColor(colour);
     m_transparent = transparent;
     LaTime->SetBackColour(m_keyColour);
     lblMessage->SetBackColour(m_keyColour);
@@ -249,9 +252,11 @@ void TFmDisplay::ApplyBorder() {
     if (!IsNormalState())
         return;
     // The outer bounds stay; the client area gives the new border its room.
+    const QRect outer = m_placement->OuterBounds();
+    if (!SetBorderless(m_source.Borderless()))
+        return;
     if (isVisible())
-        SetOuterBounds(frameGeometry());
-    SetBorderless(m_source.Borderless());
+        m_placement->PlaceOuter(outer);
 }
 
 void TFmDisplay::ApplyOperatorEffects() {
@@ -282,7 +287,7 @@ void TFmDisplay::PresentCaptions() {
         time.clear();
         message.clear();
     }
-    const QColor alert = QColorFromColour(effects.AlertColour);
+    const QColor alert = ToQColor(effects.AlertColour);
     LaTime->SetTextColour(effects.Attention ? alert : m_timeColour);
     lblMessage->SetTextColour(effects.Attention ? alert : m_messageColour);
     LaTime->SetCaption(time);
@@ -309,16 +314,59 @@ void TFmDisplay::UpdateTimePie(bool needsTimeText) {
         PieChart->setVisible(visible);
 }
 
+// With a compositing manager the key colour's pixels are painted fully transparent; without one
+// they would come out black, so the window's shape leaves them out instead.
 void TFmDisplay::UpdateColourKey() {
-    const bool active = m_transparent && DesktopComposites();
-    const std::optional<QColor> key = active ? std::optional<QColor>(m_keyColour) : std::nullopt;
+    m_composited = DesktopComposites();
+    const bool alpha = m_transparent && m_composited;
+    const bool shape = m_transparent && !m_composited && WindowShapesAvailable();
+    const std::optional<QColor> key = alpha ? std::optional<QColor>(m_keyColour) : std::nullopt;
     LaTime->SetColourKey(key);
     lblMessage->SetColourKey(key);
     PieChart->SetColourKey(key);
+    if (shape != m_shapeKey) {
+        m_shapeKey = shape;
+        if (!shape && windowHandle())
+            ClearWindowShape(*windowHandle());
+    }
+    ScheduleShape();
+    if (m_transparent)
+        m_compositorWatch->start();
+    else
+        m_compositorWatch->stop();
+}
+
+void TFmDisplay::FollowCompositor() {
+    if (isVisible() && DesktopComposites() != m_composited)
+        UpdateColourKey();
+}
+
+// Every change of what is drawn repaints a label or the pie; the shape follows once the event
+// loop is done with all of them.
+void TFmDisplay::ScheduleShape() {
+    if (!m_shapeKey || m_shapePending)
+        return;
+    m_shapePending = true;
+    QTimer::singleShot(0, this, &TFmDisplay::RebuildShape);
+}
+
+void TFmDisplay::RebuildShape() {
+    m_shapePending = false;
+    if (!m_shapeKey || !isVisible() || !windowHandle())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QImage frame(size() * ratio, QImage::Format_RGB32);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(m_keyColour);
+    m_renderingShape = true;
+    render(&frame);
+    m_renderingShape = false;
+    SetWindowShape(*windowHandle(), OpaqueRectangles(frame, m_keyColour.rgb()));
+    ++m_shapeRebuilds;
 }
 
 bool TFmDisplay::ColourKeyActive() const {
-    return LaTime->ColourKey().has_value();
+    return LaTime->ColourKey().has_value() || m_shapeKey;
 }
 
 void TFmDisplay::ApplyLayout() {
@@ -345,26 +393,22 @@ void TFmDisplay::ShowWithGeometry() {
     const quorvane::TDisplayGeometry& g = m_geometry;
     m_beforeFullScreen.reset();
     m_fullScreenWait->stop();
-    if (!m_source.Screens().FullScreen)
-        SetWindowTypeInPlace(*this, Qt::Tool);
-    QRect outer(g.Left, g.Top, g.Width, g.Height);
-    QScreen* chosen = ChosenScreen();
-    if (chosen)
-        outer = quorvane::CentredOn(chosen->availableGeometry(), outer.size());
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+        setWindowState(Qt::WindowNoState);
+    // A chosen screen that is connected takes the window; otherwise it is kept where it shows.
+    QRect normal = KeepOnCurrentScreens(QRect(g.Left, g.Top, g.Width, g.Height));
+    if (QScreen* chosen = ChosenScreen())
+        normal = quorvane::CentredOn(chosen->availableGeometry(), normal.size());
     if (g.Maximised) {
-        m_wantedOuter.reset();
-        SetBorderless(true);
-        // The window manager maximises a window on the screen it is on.
-        if (chosen && screen() != chosen)
-            move(outer.topLeft());
-        setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
-                       Qt::WindowMaximized);
+        // Maximised on the screen where its normal bounds are.
+        if (wasHidden)
+            m_placement->PlaceOuter(normal);
+        Maximise();
     } else {
-        SetBorderless(m_source.Borderless());
-        setWindowState(windowState() &
-                       ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        SetOuterBounds(outer);
+        Restore(normal);
     }
+    if (!m_source.Screens().FullScreen)
+        UseToolWindowType();
     // Full screen comes once the window is up in its normal or maximised state, which is the
     // state it goes back to.
     if (wasHidden) {
@@ -398,7 +442,7 @@ bool TFmDisplay::InFullScreen() const {
 bool TFmDisplay::MaximisedState() const {
     if (InFullScreen() && m_beforeFullScreen)
         return m_beforeFullScreen->Maximised;
-    return isMaximized();
+    return m_maximised;
 }
 
 QScreen* TFmDisplay::ChosenScreen() const {
@@ -408,13 +452,15 @@ QScreen* TFmDisplay::ChosenScreen() const {
 void TFmDisplay::EnterFullScreen() {
     if (InFullScreen())
         return;
-    const bool maximised = windowState() & Qt::WindowMaximized;
+    const bool maximised = m_maximised;
     const quorvane::TDisplayGeometry& g = m_geometry;
-    // A window not shown yet has no frame to measure: its wanted bounds are the ones it goes to.
-    const QRect normal = m_wantedOuter.value_or(frameGeometry());
+    const QRect normal = m_placement->OuterBounds();
     m_beforeFullScreen =
         TBeforeFullScreen{maximised, maximised ? QRect(g.Left, g.Top, g.Width, g.Height) : normal};
-    m_wantedOuter.reset();
+    // The window manager places a full-screen window; the program's own maximise ends here and
+    // comes back when full screen ends.
+    m_placement->Forget();
+    m_maximised = false;
     // The window manager covers the screen the window is on: it goes onto the chosen one first.
     QScreen* target = ChosenScreen();
     if (!target)
@@ -422,8 +468,10 @@ void TFmDisplay::EnterFullScreen() {
     setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     if (target)
         setGeometry(target->geometry());
-    // Window managers grant full screen to ordinary windows, not to tool windows.
+    // Window managers grant full screen to ordinary windows, not to tool windows or tool bars.
     SetWindowTypeInPlace(*this, Qt::Window);
+    if (QWindow* handle = windowHandle())
+        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_NORMAL");
     m_fullScreenWaits = 0;
     RequestFullScreen();
 }
@@ -451,17 +499,24 @@ void TFmDisplay::LeaveFullScreen() {
     const TBeforeFullScreen before = m_beforeFullScreen.value_or(
         TBeforeFullScreen{false, QRect(g.Left, g.Top, g.Width, g.Height)});
     m_beforeFullScreen.reset();
-    if (before.Maximised) {
-        SetBorderless(true);
-        setWindowState((windowState() & ~Qt::WindowFullScreen) | Qt::WindowMaximized);
-        SetWindowTypeInPlace(*this, Qt::Tool);
-        return;
-    }
     setWindowState(windowState() &
                    ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
+    // Back to a tool bar, maximised by the program on the screen it is on, or placed where it
+    // was.
+    if (before.Maximised)
+        Maximise();
+    else
+        Restore(before.Outer);
+    UseToolWindowType();
+}
+
+// A tool bar gets no minimise or maximise button from a window manager that honours the type.
+// Qt names the type of a tool window anew with each change of its flags, so this comes after
+// them.
+void TFmDisplay::UseToolWindowType() {
     SetWindowTypeInPlace(*this, Qt::Tool);
-    SetBorderless(m_source.Borderless());
-    SetOuterBounds(before.Outer);
+    if (QWindow* handle = windowHandle())
+        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_TOOLBAR");
 }
 
 void TFmDisplay::PlaceOnChosenScreen() {
@@ -482,16 +537,13 @@ void TFmDisplay::PlaceOnChosenScreen() {
         m_beforeFullScreen = before;
         return;
     }
-    const quorvane::TDisplayGeometry& g = m_geometry;
-    if (windowState() & Qt::WindowMaximized) {
-        if (screen() == target)
-            return;
-        setWindowState(windowState() & ~Qt::WindowMaximized);
-        move(quorvane::CentredOn(target->availableGeometry(), QSize(g.Width, g.Height)).topLeft());
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (m_maximised) {
+        if (screen() != target)
+            m_placement->PlaceOuter(target->availableGeometry());
         return;
     }
-    SetOuterBounds(quorvane::CentredOn(target->availableGeometry(), frameGeometry().size()));
+    m_placement->PlaceOuter(
+        quorvane::CentredOn(target->availableGeometry(), m_placement->OuterBounds().size()));
 }
 
 void TFmDisplay::HideRecordingGeometry() {
@@ -511,11 +563,15 @@ void TFmDisplay::RecordGeometry() {
         }
         return;
     }
-    const QRect outer = frameGeometry();
+    const QRect outer = m_placement->OuterBounds();
     g.Top = outer.top();
     g.Left = outer.left();
     g.Height = outer.height();
     g.Width = outer.width();
+}
+
+QRect TFmDisplay::OuterBounds() const {
+    return m_placement->OuterBounds();
 }
 
 void TFmDisplay::LaTimeDblClick() {
@@ -525,77 +581,64 @@ void TFmDisplay::LaTimeDblClick() {
         LeaveFullScreen();
     } else if (IsNormalState()) {
         RecordGeometry();
-        m_wantedOuter.reset();
-        SetBorderless(true);
-        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+        Maximise();
     } else {
-        setWindowState(windowState() &
-                       ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-        SetBorderless(m_source.Borderless());
         const quorvane::TDisplayGeometry& g = m_geometry;
-        SetOuterBounds(QRect(g.Left, g.Top, g.Width, g.Height));
+        Restore(QRect(g.Left, g.Top, g.Width, g.Height));
     }
     ArrangeDisplay();
 }
 
+// The window is maximised by the program itself: it covers the available area of its screen,
+// without a border. A window manager's own maximise is refused where the window manager honours
+// the window's type (see showEvent), and undone where it does not.
+void TFmDisplay::Maximise() {
+    m_maximised = true;
+    SetBorderless(true);
+    QScreen* on = QGuiApplication::screenAt(m_placement->OuterBounds().center());
+    if (on == nullptr)
+        on = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (on != nullptr)
+        m_placement->PlaceOuter(on->availableGeometry());
+}
+
+void TFmDisplay::Restore(const QRect& outer) {
+    m_maximised = false;
+    SetBorderless(m_source.Borderless());
+    m_placement->PlaceOuter(outer);
+}
+
+bool TFmDisplay::IsMaximised() const {
+    return m_maximised;
+}
+
 bool TFmDisplay::IsNormalState() const {
-    return !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    return !m_maximised && !InFullScreen() &&
+           !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
-void TFmDisplay::SetBorderless(bool borderless) {
-    SetWindowFlagInPlace(*this, Qt::FramelessWindowHint, borderless);
+bool TFmDisplay::SetBorderless(bool borderless) {
+    return SetWindowFlagInPlace(*this, Qt::FramelessWindowHint, borderless);
 }
 
-QMargins TFmDisplay::FrameMargins() const {
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
-
-void TFmDisplay::SetOuterBounds(const QRect& outer) {
-    m_wantedOuter = outer;
-    PlaceOuterBounds();
-}
-
-void TFmDisplay::PlaceOuterBounds() {
-    if (!m_wantedOuter)
+// The window manager may minimise or maximise the window on its own (its title bar, its keys, a
+// task bar): a minimised display window has no taskbar entry to come back from, and a maximised
+// one has lost the bounds the operator chose, so either is undone at once. Full screen is undone
+// only where the program did not ask for it.
+void TFmDisplay::UndoUnaskedState() {
+    const Qt::WindowStates state = windowState();
+    if (!isVisible())
         return;
-    const QMargins frame = FrameMargins();
-    m_placedMargins = frame;
-    m_placing = true;
-    // A window's position is that of its frame, its size that of its client area.
-    move(m_wantedOuter->topLeft());
-    resize(m_wantedOuter->width() - frame.left() - frame.right(),
-           m_wantedOuter->height() - frame.top() - frame.bottom());
-    m_placing = false;
-}
-
-// The window manager decorates a window some time after it is shown, and again when its border
-// comes or goes; only then are the frame's margins known.
-void TFmDisplay::FrameMayHaveChanged() {
-    const QMargins frame = FrameMargins();
-    if (frame == m_knownMargins)
+    if (InFullScreen()) {
+        if (state & (Qt::WindowMinimized | Qt::WindowMaximized))
+            setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         return;
-    m_knownMargins = frame;
-    setMinimumSize(std::max(0, kMinimumOuterWidth - frame.left() - frame.right()),
-                   std::max(0, kMinimumOuterHeight - frame.top() - frame.bottom()));
-    if (m_wantedOuter && IsNormalState() && frame != m_placedMargins)
-        PlaceOuterBounds();
-}
-
-void TFmDisplay::SnapToScreenEdges() {
-    if (m_placing || !isVisible() || !IsNormalState() || !screen())
+    }
+    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
         return;
-    const QRect outer = frameGeometry();
-    const QPoint at = SnappedPosition(outer, screen()->availableGeometry(), kSnapDistance);
-    if (at == outer.topLeft())
-        return;
-    // A window manager that will not let the window onto the edge must not start a tug of war.
-    if (m_snappedFrom == outer.topLeft())
-        return;
-    m_snappedFrom = outer.topLeft();
-    move(at);
+    // Leaving the minimised state maps the window again.
+    setWindowState(Qt::WindowNoState);
+    m_placement->Reapply();
 }
 
 // ---- events -----------------------------------------------------------------------------------
@@ -607,15 +650,30 @@ void TFmDisplay::closeEvent(QCloseEvent* event) {
 
 void TFmDisplay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    FrameMayHaveChanged();
     ApplyLayout();
     ArrangeDisplay();
+    ScheduleShape();
 }
 
-void TFmDisplay::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    FrameMayHaveChanged();
-    SnapToScreenEdges();
+// Where a window manager honours the window's type, a tool bar gets no minimise or maximise
+// button and cannot be minimised or maximised by it: the display window must not vanish behind
+// a stray click on the speaker's screen. Qt names the type of a tool window anew with every
+// change of its flags, and the window manager reads it when the window is mapped, which follows
+// this event.
+void TFmDisplay::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Full screen wants an ordinary window, which it has made of this one.
+    if ((windowFlags() & Qt::WindowType_Mask) != Qt::Tool)
+        return;
+    if (QWindow* handle = windowHandle())
+        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+}
+
+void TFmDisplay::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    QTimer::singleShot(0, this, &TFmDisplay::UndoUnaskedState);
 }
 
 void TFmDisplay::paintEvent(QPaintEvent* /*event*/) {
@@ -626,6 +684,8 @@ void TFmDisplay::paintEvent(QPaintEvent* /*event*/) {
 }
 
 bool TFmDisplay::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_renderingShape)
+        ScheduleShape();
     if (watched != LaTime && watched != lblMessage)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
@@ -664,18 +724,21 @@ bool TFmDisplay::eventFilter(QObject* watched, QEvent* event) {
 void TFmDisplay::LaTimeMouseMove(const QPointF& globalPosition) {
     if (!m_dragging)
         return;
+    // A maximised window stays where it is.
+    if (m_maximised)
+        return;
     if (!m_systemMoveTried) {
         m_systemMoveTried = true;
         if (windowHandle() && windowHandle()->startSystemMove()) {
             // The operator places the window now, not DisplayGeometry.
-            m_wantedOuter.reset();
+            m_placement->Forget();
             m_dragging = false;
             return;
         }
     }
     if (!IsNormalState())
         return;
-    m_wantedOuter.reset();
+    m_placement->Forget();
     const QPointF offset = globalPosition - m_dragStart;
     move(m_dragWindowStart + offset.toPoint());
 }

@@ -5,7 +5,6 @@
 #include "EngineInterfaces.hpp"
 
 #include <QColor>
-#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -14,6 +13,7 @@
 class QScreen;
 class QTimer;
 class TDisplayLabel;
+class TWindowPlacement;
 class TVrPercentPie;
 
 // The audience-facing window: the time in large digits, an optional message and the time pie.
@@ -64,8 +64,17 @@ public:
     void RecordGeometry();
     // The maximise/restore toggle of a double-click on either label.
     void LaTimeDblClick();
-    // Whether pixels of the key colour are see-through at the moment.
+    // Whether the window is maximised: the program's own state, which the window manager may not
+    // know of.
+    bool IsMaximised() const;
+    // The window's bounds with the window manager's frame.
+    QRect OuterBounds() const;
+    // Whether pixels of the key colour are see-through at the moment, by their alpha (with a
+    // compositing manager) or by the window's shape (without one).
     bool ColourKeyActive() const;
+    bool ColourKeyShaped() const { return m_shapeKey; }
+    // How often the shape was built since the window was made.
+    int ShapeRebuilds() const { return m_shapeRebuilds; }
 
     // "Full Screen": the window covers the chosen screen, or the one it is on, above panels and
     // without border; turned off, it goes back exactly to the bounds and state it had before.
@@ -87,7 +96,8 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -101,16 +111,19 @@ private:
     QScreen* ChosenScreen() const;
     void LaTimeMouseMove(const QPointF& globalPosition);
     bool IsNormalState() const;
-    void SetBorderless(bool borderless);
-    void SetOuterBounds(const QRect& outer);
-    void PlaceOuterBounds();
-    void FrameMayHaveChanged();
-    void SnapToScreenEdges();
+    // Returns whether the border changed.
+    bool SetBorderless(bool borderless);
+    void Maximise();
+    void Restore(const QRect& outer);
+    void UndoUnaskedState();
+    void UseToolWindowType();
     void ApplyLayout();
     void SetLabelFits();
     void UpdateTimePie(bool needsTimeText);
     void UpdateColourKey();
-    QMargins FrameMargins() const;
+    void FollowCompositor();
+    void ScheduleShape();
+    void RebuildShape();
     // What the state shows goes through these, so that blackout and attention can stand over it.
     void ShowTimeCaption(const QString& caption);
     void ShowMessageCaption(const QString& caption);
@@ -128,13 +141,15 @@ private:
     QColor m_messageColour = QColor(128, 0, 128);
     bool m_dark = false;
 
-    // Outer bounds the program asked for; re-applied when the window manager's frame turns out
-    // different from the one they were applied with, so the outer size stays what was asked.
-    std::optional<QRect> m_wantedOuter;
-    QMargins m_placedMargins;
-    QMargins m_knownMargins;
-    bool m_placing = false;
-    std::optional<QPoint> m_snappedFrom;
+    TWindowPlacement* const m_placement;
+    QTimer* const m_compositorWatch;
+    bool m_composited = true;
+    bool m_shapeKey = false;
+    bool m_shapePending = false;
+    bool m_renderingShape = false;
+    int m_shapeRebuilds = 0;
+    // Whether the program maximised the window; the window manager's own states are undone.
+    bool m_maximised = false;
 
     // What full screen goes back to: maximised, or these outer bounds in the normal state.
     struct TBeforeFullScreen {

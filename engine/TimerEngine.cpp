@@ -13,9 +13,6 @@ constexpr int kClockFlashTick = 1000;
 constexpr int kTickPeriodMin = 50;
 constexpr int kTickPeriodMax = 5000;
 constexpr int kStayOnTopPeriod = 100;
-// 4 Hz: a change of half every 125 ms, 24 halves in 3 s.
-constexpr int kAttentionHalfPeriod = 125;
-constexpr int kAttentionHalves = 24;
 // The longest time the start time's editors hold, 99:59:59.
 constexpr std::int32_t kLongestTime = 99 * 3600 + 59 * 60 + 59;
 
@@ -36,9 +33,11 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     , FlashTimer(timers.CreateTimer())
     , StayOnTopTimer(timers.CreateTimer())
     , MessageTimer(timers.CreateTimer())
+    , AttentionTimer(timers.CreateTimer())
     , Counter(*this, *this, *SecondTimer)
     , MessageOverlay(Controls, view, *MessageTimer)
     , SoundCues(Controls, sound)
+    , StageEffects(*AttentionTimer)
     , m_view(view)
     , m_clock(clock) {
     Counter.OnStateApplied = [this](CounterState s) { OnStateApplied(s); };
@@ -68,22 +67,16 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
     actJump.OnExecute = [this] { actJumpExecute(); };
     actRestart.OnExecute = [this] { actRestartExecute(); };
     actUpdateDisplayText.OnExecute = [this] { Counter.actUpdateDisplayText(); };
+    StageEffects.OnChanged = [this] { StateChanged.Notify(); };
     MessageOverlay.OnDisplayModeChanged = [this] {
         UpdateFlashTimer();
         FlashPhase = 0;
     };
 
-    AttentionTimer = timers.CreateTimer();
-    AttentionTimer->SetInterval(kAttentionHalfPeriod);
-    AttentionTimer->SetOnTimer([this] { AttentionTimerTimer(); });
     actAddMinute.SetHint("Add a minute to the time left");
     actTakeMinute.SetHint("Take a minute off the time left");
-    actBlackout.SetHint("Show only the background in the display window");
-    actAttention.SetHint("Blink the display for 3 seconds to catch the speaker's eye");
     actAddMinute.OnExecute = [this] { ChangeTimeLeft(60); };
     actTakeMinute.OnExecute = [this] { ChangeTimeLeft(-60); };
-    actBlackout.OnExecute = [this] { SetBlackout(!m_blackout); };
-    actAttention.OnExecute = [this] { actAttentionExecute(); };
     WireControls();
 }
 
@@ -171,11 +164,12 @@ TTimerEngine::~TTimerEngine() {
 void TTimerEngine::SetDisplay(IDisplayView* display) {
     m_display = display;
     MessageOverlay.SetDisplay(display);
+    StageEffects.SetDisplay(display);
 }
 
 bool TTimerEngine::PieVisible() const {
     return quorvane::PieVisible(Controls.cbShowTimePie.Checked(), CounterMode(), CurrentState(),
-                                m_blackout);
+                                StageEffects.Blackout());
 }
 
 std::optional<std::pair<double, double>> TTimerEngine::PieSegments() const {
@@ -191,16 +185,11 @@ TDisplayFont TTimerEngine::MessageFont(const TFontInstalled& installed) const {
 }
 
 TOperatorEffects TTimerEngine::OperatorEffects() const {
-    TOperatorEffects effects;
-    effects.Dark = m_blackout;
-    // A dark stage stays dark.
-    effects.Attention = !m_blackout && AttentionShowing();
-    effects.Hidden = effects.Dark || (effects.Attention && m_attentionPhase == 1);
-    effects.AlertColour = Controls.EdExpiredColour.Selected();
-    return effects;
+    return StageEffects.Effects(Controls.EdExpiredColour.Selected());
 }
 
 void TTimerEngine::RefreshDisplay() {
+    StateChanged.Notify();
     if (m_display)
         m_display->RefreshDisplay();
 }
@@ -374,6 +363,7 @@ void TTimerEngine::SetFlashPeriod(int period) {
 }
 
 void TTimerEngine::ApplyColour(Colour colour) {
+    TextColour = colour;
     m_view.SetControlTimeColour(colour);
     SetDisplayTextColour(colour);
 }
@@ -456,6 +446,7 @@ void TTimerEngine::OnStateApplied(CounterState state) {
         actTimingSoundStop.Execute();
         actEndSoundPlay.Execute();
     }
+    StateChanged.Notify();
 }
 
 // ---- the operator's actions during a show ----------------------------------------------------
@@ -543,41 +534,6 @@ void TTimerEngine::ChangeStartTime(std::int32_t seconds) {
     actSetStartTime.Execute();
 }
 
-void TTimerEngine::SetBlackout(bool on) {
-    if (on == m_blackout)
-        return;
-    m_blackout = on;
-    ApplyOperatorEffects();
-    // The check items follow the state.
-    actBlackout.Changed.Notify();
-}
-
-void TTimerEngine::actAttentionExecute() {
-    // A second press starts the blink afresh.
-    m_attentionSteps = kAttentionHalves;
-    m_attentionPhase = 0;
-    AttentionTimer->SetEnabled(false);
-    AttentionTimer->SetEnabled(true);
-    ApplyOperatorEffects();
-}
-
-void TTimerEngine::AttentionTimerTimer() {
-    if (m_attentionSteps > 0)
-        --m_attentionSteps;
-    if (m_attentionSteps == 0) {
-        AttentionTimer->SetEnabled(false);
-        m_attentionPhase = 0;
-    } else {
-        m_attentionPhase = 1 - m_attentionPhase;
-    }
-    ApplyOperatorEffects();
-}
-
-void TTimerEngine::ApplyOperatorEffects() {
-    if (m_display)
-        m_display->ApplyOperatorEffects();
-}
-
 // ---- display effects --------------------------------------------------------------------------
 
 void TTimerEngine::UpdateFlashTimer() {
@@ -628,6 +584,7 @@ void TTimerEngine::FlashTimerTimer() {
             ShowTimeAgain();
     }
     MessageOverlay.ShowFlashPhase(FlashPhase);
+    StateChanged.Notify();
 }
 
 void TTimerEngine::StayOnTopTimerTimer() {

@@ -8,6 +8,7 @@
 #include "EngineInterfaces.hpp"
 #include "MessageOverlay.hpp"
 #include "SoundCueCommands.hpp"
+#include "StageEffects.hpp"
 #include "StateCommands.hpp"
 #include "TimePie.hpp"
 #include "Timer.hpp"
@@ -33,9 +34,12 @@ public:
     TControls Controls;
     // Declared before Counter, which holds the tick, and before the message overlay.
     std::unique_ptr<ITimer> SecondTimer, FlashTimer, StayOnTopTimer, MessageTimer;
+    // Steps the attention blink; made after the four timers above.
+    std::unique_ptr<ITimer> AttentionTimer;
     TCounterEngine Counter;
     TMessageOverlay MessageOverlay;
     TSoundCueCommands SoundCues;
+    TStageEffects StageEffects;
 
     TCommand actRun{"Run", "Ctrl+R"}, actPause{"Pause", "Ctrl+P"},
         actSetStartTime{"Set Start", "Ctrl+S"}, actJump{"Jump", "Ctrl+J"}, actRestart{"", "Space"},
@@ -48,14 +52,13 @@ public:
     TCommand& actEndSoundStop = SoundCues.actEndSoundStop;
     TCommand& actMessageSend = MessageOverlay.actMessageSend;
     TCommand& actMessageClear = MessageOverlay.actMessageClear;
+    TCommand& actBlackout = StageEffects.actBlackout;
+    TCommand& actAttention = StageEffects.actAttention;
 
-    // The operator's actions during a show. Add and take are enabled in the counting modes in
-    // every state but Expired; blackout and attention always.
+    // Add and take a minute during a show: enabled in the counting modes in every state but
+    // Expired.
     TCommand actAddMinute{"Add a Minute", "Ctrl+Up", false},
-        actTakeMinute{"Take a Minute", "Ctrl+Down", false}, actBlackout{"Blackout", "Ctrl+B"},
-        actAttention{"Attention", "Ctrl+T"};
-    // Steps the attention blink; made after the four timers above.
-    std::unique_ptr<ITimer> AttentionTimer;
+        actTakeMinute{"Take a Minute", "Ctrl+Down", false};
 
     // Gives the speaker `seconds` more time (less when negative): the count moves away from or
     // towards its end value, never past it and never back past where the count began, and takes
@@ -63,17 +66,22 @@ public:
     // start time's editors change instead and Set Start follows.
     void ChangeTimeLeft(std::int32_t seconds);
     // The display window shows only its background. Never saved: a new start is never dark.
-    bool Blackout() const { return m_blackout; }
-    void SetBlackout(bool on);
+    bool Blackout() const { return StageEffects.Blackout(); }
+    void SetBlackout(bool on) { StageEffects.SetBlackout(on); }
     // For a few seconds the digits and message blink in the expired colour; phase 1 is the
     // hidden half.
-    bool AttentionShowing() const { return m_attentionSteps > 0; }
-    int AttentionPhase() const { return m_attentionPhase; }
+    bool AttentionShowing() const { return StageEffects.AttentionShowing(); }
+    int AttentionPhase() const { return StageEffects.AttentionPhase(); }
 
     DisplayMode TimeDisplayMode = DisplayMode::SteadyOn;
     int FlashPhase = 0;
     bool EditorsUpdating = false;
     TDisplayGeometry DisplayGeometry;
+    // The colour the digits were given last by the state.
+    Colour TextColour = 0;
+    // Tells observers (the remote control) that what the windows show may have changed. Several
+    // notices may come for one change; an observer compares what it reads.
+    TNotifier StateChanged;
 
     // The message overlay's state.
     const std::string& MessageText() const override { return MessageOverlay.MessageText(); }
@@ -171,12 +179,6 @@ private:
     IDisplayView* m_display = nullptr;
 
     void ChangeStartTime(std::int32_t seconds);
-    void actAttentionExecute();
-    void AttentionTimerTimer();
-    void ApplyOperatorEffects();
-    bool m_blackout = false;
-    int m_attentionSteps = 0;
-    int m_attentionPhase = 0;
 };
 
 } // namespace quorvane

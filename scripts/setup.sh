@@ -7,12 +7,14 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev
   libsndfile1-dev libsdl2-dev libsamplerate0-dev libxcb1-dev libx11-dev libxrandr-dev
+  libxcb-shape0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool trayer x11-utils sox
+  xvfb xauth xdotool trayer x11-utils x11-xserver-utils xcompmgr sox
   dpkg-dev lintian desktop-file-utils appstream openbox dbus-daemon dbus-bin weston qt6-wayland
   at-spi2-core libglib2.0-bin
   fonts-liberation fonts-dejavu-core
+  qt6-httpserver-dev qt6-websockets-dev liblo-dev liblo-tools libqrencode-dev chromium
 )
 
 missing=()

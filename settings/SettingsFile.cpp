@@ -40,23 +40,27 @@ TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
             SettingsSource::UserFolder, false};
 }
 
-void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow) {
+void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow,
+                      TRemoteSettings* remote) {
     const TIniDocument document = DocumentAt(path);
     LoadSettings(document, engine, mainWindow);
+    if (remote)
+        *remote = LoadRemoteSettings(document);
 }
 
 void SaveSettingsFile(const std::string& path, TTimerEngine& engine, const TWindowPlace& mainWindow,
-                      bool displayMaximised) {
+                      bool displayMaximised, const TRemoteSettings* remote) {
     TIniDocument document = DocumentAt(path);
     SaveSettings(document, engine, mainWindow, displayMaximised);
+    if (remote)
+        SaveRemoteSettings(document, *remote);
     ReplaceFileContent(path, document.SaveToBytes());
 }
 
-std::optional<TRecoveredSave> SaveSettingsFileOrRecover(const std::string& path,
-                                                        const std::string& recoveryPath,
-                                                        TTimerEngine& engine,
-                                                        const TWindowPlace& mainWindow,
-                                                        bool displayMaximised) {
+std::optional<TRecoveredSave>
+SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPath,
+                          TTimerEngine& engine, const TWindowPlace& mainWindow,
+                          bool displayMaximised, const TRemoteSettings* remote) {
     std::optional<std::string> failure;
     TIniDocument document;
     try {
@@ -65,6 +69,8 @@ std::optional<TRecoveredSave> SaveSettingsFileOrRecover(const std::string& path,
         failure = error.what();
     }
     SaveSettings(document, engine, mainWindow, displayMaximised);
+    if (remote)
+        SaveRemoteSettings(document, *remote);
     const std::string content = document.SaveToBytes();
     if (!failure) {
         try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RemoteSettings.hpp"
 #include "SettingsBinding.hpp"
 
 #include <optional>
@@ -34,13 +35,16 @@ TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
 
 // Reads the file at `path` (none there gives every default) into the controls and variables.
 // A file that exists but cannot be read throws EIniFileError, and nothing has been changed.
-void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow);
+// `remote`, when given, receives the remote control's section.
+void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow,
+                      TRemoteSettings* remote = nullptr);
 
 // Rewrites the file at `path` from what it holds now and the current settings; the file is
 // always either the old or the new version, whole. Throws EIniFileError when the current file
-// cannot be read or the new one cannot be written; the old file is then untouched.
+// cannot be read or the new one cannot be written; the old file is then untouched. Without
+// `remote` the remote control's section stays as the file has it.
 void SaveSettingsFile(const std::string& path, TTimerEngine& engine, const TWindowPlace& mainWindow,
-                      bool displayMaximised);
+                      bool displayMaximised, const TRemoteSettings* remote = nullptr);
 
 // What a save at the end of a session did when the settings file could not be saved.
 struct TRecoveredSave {
@@ -52,10 +56,9 @@ struct TRecoveredSave {
 // The save of a session that ends, which cannot wait for the operator to answer a box: when the
 // file at `path` cannot be read or written, the same content goes to `recoveryPath` instead (if
 // the file could not even be read, the settings alone). Returns nothing when the file was saved.
-std::optional<TRecoveredSave> SaveSettingsFileOrRecover(const std::string& path,
-                                                        const std::string& recoveryPath,
-                                                        TTimerEngine& engine,
-                                                        const TWindowPlace& mainWindow,
-                                                        bool displayMaximised);
+std::optional<TRecoveredSave>
+SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPath,
+                          TTimerEngine& engine, const TWindowPlace& mainWindow,
+                          bool displayMaximised, const TRemoteSettings* remote = nullptr);
 
 } // namespace quorvane

@@ -108,8 +108,8 @@ TEST_F(StartupShutdownTest, AnExistingFileIsReadWithoutAMessageAndPlacesTheWindo
     timers.Advance(1000);
     ASSERT_EQ(window->Engine().Counter.Count, 299);
     display->LaTimeDblClick();
-    ASSERT_TRUE(display->isMaximized());
-    const QRect maximised = display->frameGeometry();
+    ASSERT_TRUE(display->IsMaximised());
+    const QRect maximised = display->OuterBounds();
     EXPECT_TRUE(Close());
     EXPECT_EQ(window->Engine().CurrentState(), CounterState::Stopped);
 

@@ -85,6 +85,10 @@ QString NetWmState(const QWidget& window) {
     return WindowProperties(window, {QStringLiteral("_NET_WM_STATE")});
 }
 
+QString WindowType(const QWidget& window) {
+    return WindowProperties(window, {QStringLiteral("_NET_WM_WINDOW_TYPE")});
+}
+
 QScreen* Screen(const char* name) {
     return ScreenNamed(QLatin1String(name));
 }
@@ -180,11 +184,17 @@ TEST_F(Screens, FullScreenCoversTheChosenScreenAndF11RestoresTheBoundsExactly) {
     EXPECT_TRUE(Controls().MnFullScreen.Checked());
     // The whole screen, frame and all, and no frame.
     ASSERT_TRUE(FullScreenOn(Display(), Screen("DP-2")));
+    // An ordinary window while full screen, which the manager grants it; the display window's
+    // own undo of states it did not ask for leaves it full screen.
+    EXPECT_TRUE(WindowType(Display()).contains(u"_NET_WM_WINDOW_TYPE_NORMAL"))
+        << WindowType(Display()).toStdString();
 
     // What the screen shows: the fitted digits span the screen but for the margin, whole.
     ASSERT_TRUE(Eventually([this] { return Display().LaTime->size() == Screen("DP-2")->size(); },
                            [this] { return Text(Display().LaTime->geometry()); }));
     QTest::qWait(200);
+    EXPECT_TRUE(Display().IsFullScreen());
+    EXPECT_TRUE(NetWmState(Display()).contains(u"_NET_WM_STATE_FULLSCREEN"));
     const QImage shot = Screen("DP-2")->grabWindow(Display().winId()).toImage();
     ASSERT_EQ(shot.size(), QSize(1280, 1024));
     const QRect ink = InkBox(shot, QColor(0xC0, 0xC0, 0xC0)); // the stopped colour
@@ -203,6 +213,10 @@ TEST_F(Screens, FullScreenCoversTheChosenScreenAndF11RestoresTheBoundsExactly) {
     EXPECT_TRUE(
         Eventually([this] { return !NetWmState(Display()).contains(u"_NET_WM_STATE_FULLSCREEN"); },
                    [this] { return NetWmState(Display()); }));
+    // A tool bar again, which the manager gives no minimise or maximise button.
+    EXPECT_TRUE(Eventually(
+        [this] { return WindowType(Display()).contains(u"_NET_WM_WINDOW_TYPE_TOOLBAR"); },
+        [this] { return WindowType(Display()); }));
 
     // Full screen again, then closed: the file keeps full screen and the bounds it goes back to.
     XKey("F11");
@@ -226,7 +240,7 @@ TEST_F(Screens, AWindowStartedFullScreenAndMaximisedGoesBackToMaximised) {
     ASSERT_TRUE(FullScreenOn(Display(), Screen("HDMI-1")));
     ActivateDisplay();
     XKey("F11");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Display().isMaximized(); }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Display().IsMaximised(); }, kWait));
     EXPECT_FALSE(Display().IsFullScreen());
     ASSERT_TRUE(FrameBecomes(Display(), Screen("HDMI-1")->availableGeometry()));
 }

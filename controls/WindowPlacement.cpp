@@ -1,0 +1,236 @@
+#include "WindowPlacement.hpp"
+
+#include "NativeWindow.hpp"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMoveEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// How often, and how long, the frame is looked for after the program placed the window: a
+// window manager on a loaded machine may take a while to frame it.
+constexpr int kFrameWatchInterval = 100;
+constexpr int kFrameWatchCount = 100;
+
+bool IsNormal(const QWidget& window) {
+    return !(window.windowState() &
+             (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
+} // namespace
+
+QPoint SnapToEdges(const QRect& frame, const QRect& area, int distance) {
+    QPoint at = frame.topLeft();
+    if (std::abs(frame.left() - area.left()) <= distance)
+        at.setX(area.left());
+    else if (std::abs(frame.right() - area.right()) <= distance)
+        at.setX(area.right() - frame.width() + 1);
+    if (std::abs(frame.top() - area.top()) <= distance)
+        at.setY(area.top());
+    else if (std::abs(frame.bottom() - area.bottom()) <= distance)
+        at.setY(area.bottom() - frame.height() + 1);
+    return at;
+}
+
+QRect KeepOnScreens(const QRect& outer, const std::vector<QRect>& screens, const QRect& primary,
+                    int visible) {
+    if (screens.empty() || primary.isEmpty())
+        return outer;
+    const int wantedWidth = std::min(visible, outer.width());
+    const int wantedHeight = std::min(visible, outer.height());
+    for (const QRect& screen : screens) {
+        const QRect shown = outer & screen;
+        if (shown.width() >= wantedWidth && shown.height() >= wantedHeight)
+            return outer;
+    }
+    QRect placed(QPoint(), QSize(std::min(outer.width(), primary.width()),
+                                 std::min(outer.height(), primary.height())));
+    placed.moveCenter(primary.center());
+    // An odd difference leaves the window a pixel over the top or left edge otherwise.
+    placed.moveTopLeft(
+        QPoint(std::max(placed.left(), primary.left()), std::max(placed.top(), primary.top())));
+    return placed;
+}
+
+QRect KeepOnCurrentScreens(const QRect& outer) {
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.push_back(screen->availableGeometry());
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    return KeepOnScreens(outer, areas, primary ? primary->availableGeometry() : QRect());
+}
+
+TWindowPlacement::TWindowPlacement(QWidget& window, int snapDistance)
+    : QObject(&window)
+    , m_window(window)
+    , m_snapDistance(snapDistance)
+    , m_frameWatch(new QTimer(this)) {
+    m_frameWatch->setInterval(kFrameWatchInterval);
+    connect(m_frameWatch, &QTimer::timeout, this, [this] {
+        CheckFrame();
+        if (--m_watchesLeft <= 0)
+            m_frameWatch->stop();
+    });
+    m_window.installEventFilter(this);
+    // After Qt has moved the removed screen's windows wherever it moves them.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this,
+            [this] { QTimer::singleShot(0, this, &TWindowPlacement::KeepOnScreen); });
+}
+
+void TWindowPlacement::KeepOnScreen() {
+    if (!m_window.isVisible() || !IsNormal(m_window))
+        return;
+    const QRect outer = OuterBounds();
+    const QRect placed = KeepOnCurrentScreens(outer);
+    if (placed == outer)
+        return;
+    // A window of a fixed size keeps it and is only moved.
+    if (m_window.minimumSize() == m_window.maximumSize())
+        PlaceFrameAt(placed.topLeft());
+    else
+        PlaceOuter(placed);
+}
+
+void TWindowPlacement::PlaceOuter(const QRect& outer) {
+    m_wanted = TWanted{outer.topLeft(), outer.size()};
+    Apply();
+    WatchFrame();
+}
+
+void TWindowPlacement::PlaceFrameAt(const QPoint& framePosition) {
+    m_wanted = TWanted{framePosition, std::nullopt};
+    Apply();
+    WatchFrame();
+}
+
+void TWindowPlacement::Reapply() {
+    Apply();
+    WatchFrame();
+}
+
+void TWindowPlacement::Forget() {
+    m_wanted.reset();
+}
+
+QMargins TWindowPlacement::FrameMargins() const {
+    const QWindow* handle = m_window.windowHandle();
+    if (!handle)
+        return {};
+    if (const auto extents = NativeFrameExtents(*handle))
+        return *extents;
+    return handle->frameMargins();
+}
+
+QRect TWindowPlacement::OuterBounds() const {
+    const QWindow* handle = m_window.windowHandle();
+    if (!handle)
+        return m_window.geometry();
+    std::optional<QRect> client;
+    if (handle->isVisible())
+        client = NativeClientGeometry(*handle);
+    return client.value_or(handle->geometry()).marginsAdded(FrameMargins());
+}
+
+void TWindowPlacement::OnFrameChanged(std::function<void(const QMargins&)> handler) {
+    m_frameChanged = std::move(handler);
+}
+
+void TWindowPlacement::WatchFrame() {
+    m_watchesLeft = kFrameWatchCount;
+    m_frameWatch->start();
+}
+
+// A window's place on X11 is that of its client area, whatever gravity the window manager
+// applies to it; the frame's margins turn the wanted outer bounds into that client area.
+void TWindowPlacement::Apply() {
+    if (!m_wanted)
+        return;
+    const QMargins frame = FrameMargins();
+    m_appliedMargins = frame;
+    const QPoint client = m_wanted->FramePosition + QPoint(frame.left(), frame.top());
+    const QSize size = m_wanted->OuterSize
+                           ? QSize(m_wanted->OuterSize->width() - frame.left() - frame.right(),
+                                   m_wanted->OuterSize->height() - frame.top() - frame.bottom())
+                           : m_window.size();
+    const QRect wanted(client, size);
+    m_applying = true;
+    // A shown window is placed through the window manager directly: Qt states the position
+    // with the frame it last knew, which is out of date while the decorations change, and sends
+    // nothing for bounds it believes the window has already. The widget's own geometry is what
+    // a hidden window takes when it is next shown.
+    QWindow* handle = m_window.windowHandle();
+    if (!(handle && handle->isVisible() &&
+          NativeConfigure(*handle, QRect(m_wanted->FramePosition, wanted.size().grownBy(frame)),
+                          frame, size)))
+        m_window.setGeometry(wanted);
+    m_applying = false;
+}
+
+void TWindowPlacement::CheckFrame() {
+    const QMargins frame = FrameMargins();
+    if (frame != m_seenMargins) {
+        m_seenMargins = frame;
+        if (m_frameChanged)
+            m_frameChanged(frame);
+    }
+    if (!m_wanted || !IsNormal(m_window))
+        return;
+    if (frame != m_appliedMargins)
+        Apply();
+}
+
+bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_window) {
+        switch (event->type()) {
+        case QEvent::Show:
+            CheckFrame();
+            WatchFrame();
+            break;
+        case QEvent::Resize:
+            CheckFrame();
+            break;
+        case QEvent::Move:
+            CheckFrame();
+            if (!m_applying)
+                Snap(event->spontaneous());
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Only the operator's moves snap: the program places the window where it means to, and the
+// window manager's own moves while it frames a placed window are its own. A move that does not
+// come from the window system is the operator's, dragging where no window manager does it.
+void TWindowPlacement::Snap(bool fromWindowSystem) {
+    if (!m_window.isVisible() || !IsNormal(m_window) || m_window.screen() == nullptr)
+        return;
+    const QRect outer = OuterBounds();
+    if (m_wanted) {
+        if (outer.topLeft() == m_wanted->FramePosition ||
+            (fromWindowSystem && m_frameWatch->isActive()))
+            return;
+        // Moved away from where the program put it: the operator's move.
+        m_wanted.reset();
+    }
+    const QPoint at = SnapToEdges(outer, m_window.screen()->availableGeometry(), m_snapDistance);
+    if (at == outer.topLeft())
+        return;
+    // A window manager that will not let the window onto the edge must not start a tug of war.
+    if (m_snappedFrom == outer.topLeft())
+        return;
+    m_snappedFrom = outer.topLeft();
+    const QMargins frame = FrameMargins();
+    m_applying = true;
+    m_window.setGeometry(QRect(at + QPoint(frame.left(), frame.top()), m_window.size()));
+    m_applying = false;
+}

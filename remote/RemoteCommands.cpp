@@ -1,0 +1,213 @@
+#include "RemoteCommands.hpp"
+
+#include <QJsonValue>
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace quorvane {
+
+namespace {
+
+// 99:59:59, the most the time editors hold.
+constexpr int kLongestTime = 99 * 3600 + 59 * 60 + 59;
+constexpr int kLongestMessage = 1000;
+
+using Kind = TRemoteArgument::Kind;
+
+constexpr std::array<TRemoteArgument, 1> kMessageArguments{{{"text", Kind::Text, kLongestMessage}}};
+constexpr std::array<TRemoteArgument, 3> kTimeArguments{
+    {{"start", Kind::Seconds, kLongestTime},
+     {"warning", Kind::Seconds, kLongestTime},
+     {"autoPause", Kind::Seconds, kLongestTime}}};
+constexpr std::array<std::string_view, 1> kOscText{"text"};
+constexpr std::array<std::string_view, 1> kOscStart{"start"};
+
+template <TCommand TTimerEngine::*Action> bool ActionEnabled(const TTimerEngine& engine) {
+    return (engine.*Action).Enabled();
+}
+
+template <TCommand TTimerEngine::*Action> void RunAction(TTimerEngine& engine, const QJsonObject&) {
+    (engine.*Action).Execute();
+}
+
+// The overlay's command, which the engine carries as a reference.
+bool ClearEnabled(const TTimerEngine& engine) {
+    return engine.MessageOverlay.actMessageClear.Enabled();
+}
+
+void RunClear(TTimerEngine& engine, const QJsonObject&) {
+    engine.MessageOverlay.actMessageClear.Execute();
+}
+
+bool MessageEnabled(const TTimerEngine& engine) {
+    // The operator can send only while the editor takes text and the display window shows.
+    return engine.Controls.edtMessageText.Enabled() && engine.Display() &&
+           engine.Display()->IsVisible();
+}
+
+void RunMessage(TTimerEngine& engine, const QJsonObject& arguments) {
+    // Typed into the editor, then sent, as the operator does it.
+    engine.Controls.edtMessageText.SetText(
+        arguments.value(QLatin1String("text")).toString().toStdString());
+    engine.actMessageSend.Execute();
+}
+
+bool TimesEnabled(const TTimerEngine& engine) {
+    const TControls& c = engine.Controls;
+    return c.EdStartHours.Enabled() && c.EdWarnHours.Enabled() && c.EdAutoPauseHours.Enabled();
+}
+
+void TypeTime(TSpinEdit& hours, TSpinEdit& minutes, TSpinEdit& seconds, int value) {
+    hours.SetText(std::to_string(value / 3600));
+    minutes.SetText(std::to_string(value % 3600 / 60));
+    seconds.SetText(std::to_string(value % 60));
+}
+
+void RunTimes(TTimerEngine& engine, const QJsonObject& arguments) {
+    TControls& c = engine.Controls;
+    const auto typed = [&arguments](const char* name, TSpinEdit& h, TSpinEdit& m, TSpinEdit& s) {
+        const QJsonValue value = arguments.value(QLatin1String(name));
+        if (!value.isUndefined())
+            TypeTime(h, m, s, static_cast<int>(value.toDouble()));
+    };
+    typed("start", c.EdStartHours, c.EdStartMinutes, c.EdStartSeconds);
+    typed("warning", c.EdWarnHours, c.EdWarnMinutes, c.EdWarnSeconds);
+    typed("autoPause", c.EdAutoPauseHours, c.EdAutoPauseMinutes, c.EdAutoPauseSeconds);
+}
+
+const std::array<TRemoteCommand, 8> kCommands{{
+    {"run",
+     "/api/run",
+     "/quorvane/run",
+     {},
+     {},
+     ActionEnabled<&TTimerEngine::actRun>,
+     RunAction<&TTimerEngine::actRun>,
+     "the counter cannot run now"},
+    {"pause",
+     "/api/pause",
+     "/quorvane/pause",
+     {},
+     {},
+     ActionEnabled<&TTimerEngine::actPause>,
+     RunAction<&TTimerEngine::actPause>,
+     "the counter is not running"},
+    {"setstart",
+     "/api/setstart",
+     "/quorvane/setstart",
+     {},
+     {},
+     ActionEnabled<&TTimerEngine::actSetStartTime>,
+     RunAction<&TTimerEngine::actSetStartTime>,
+     "the start cannot be set while the counter runs"},
+    {"jump",
+     "/api/jump",
+     "/quorvane/jump",
+     {},
+     {},
+     ActionEnabled<&TTimerEngine::actJump>,
+     RunAction<&TTimerEngine::actJump>,
+     "jump works only while a count runs or is paused"},
+    {"restart",
+     "/api/restart",
+     "/quorvane/restart",
+     {},
+     {},
+     ActionEnabled<&TTimerEngine::actRestart>,
+     RunAction<&TTimerEngine::actRestart>,
+     "quick restart is off or the counter is stopped"},
+    {"message", "/api/message", "/quorvane/message", kMessageArguments, kOscText, MessageEnabled,
+     RunMessage, "a message is showing or the display window is hidden"},
+    {"message/clear",
+     "/api/message/clear",
+     "/quorvane/message/clear",
+     {},
+     {},
+     ClearEnabled,
+     RunClear,
+     "no message is showing"},
+    {"times", "/api/times", "/quorvane/start", kTimeArguments, kOscStart, TimesEnabled, RunTimes,
+     "the time editors are disabled"},
+}};
+
+template <typename Key> const TRemoteCommand* Find(std::string_view wanted, Key key) {
+    for (const TRemoteCommand& command : kCommands)
+        if (command.*key == wanted)
+            return &command;
+    return nullptr;
+}
+
+QString Name(std::string_view name) {
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// Why the value cannot be the argument, or nothing when it can.
+QString ArgumentError(const TRemoteArgument& argument, const QJsonValue& value) {
+    const QString name = Name(argument.Name);
+    if (argument.Type == Kind::Seconds) {
+        const double seconds = value.toDouble(-1.0);
+        if (!value.isDouble() || std::floor(seconds) != seconds || seconds < 0 ||
+            seconds > argument.Maximum)
+            return QStringLiteral("\"%1\" must be whole seconds from 0 to %2")
+                .arg(name)
+                .arg(argument.Maximum);
+        return {};
+    }
+    if (!value.isString())
+        return QStringLiteral("\"%1\" must be a text").arg(name);
+    const QString text = value.toString();
+    if (text.toUcs4().size() > argument.Maximum)
+        return QStringLiteral("\"%1\" must be at most %2 characters")
+            .arg(name)
+            .arg(argument.Maximum);
+    for (const QChar ch : text)
+        if (ch.unicode() < 32 || ch.unicode() == 127)
+            return QStringLiteral("\"%1\" must be one line without control characters").arg(name);
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("\"%1\" must not be empty").arg(name);
+    return {};
+}
+
+} // namespace
+
+std::span<const TRemoteCommand> RemoteCommands() {
+    return kCommands;
+}
+
+const TRemoteCommand* RemoteCommandNamed(std::string_view name) {
+    return Find(name, &TRemoteCommand::Name);
+}
+
+const TRemoteCommand* RemoteCommandAtPath(std::string_view path) {
+    return Find(path, &TRemoteCommand::HttpPath);
+}
+
+const TRemoteCommand* RemoteCommandAtOscAddress(std::string_view address) {
+    return Find(address, &TRemoteCommand::OscAddress);
+}
+
+TRemoteAnswer RunRemoteCommand(TTimerEngine& engine, const TRemoteCommand& command,
+                               const QJsonObject& arguments) {
+    for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+        const TRemoteArgument* found = nullptr;
+        for (const TRemoteArgument& argument : command.Arguments)
+            if (Name(argument.Name) == it.key())
+                found = &argument;
+        if (!found)
+            return {400, QStringLiteral("unknown field \"%1\"").arg(it.key())};
+        const QString error = ArgumentError(*found, it.value());
+        if (!error.isEmpty())
+            return {400, error};
+    }
+    // A text argument is what the command is for.
+    for (const TRemoteArgument& argument : command.Arguments)
+        if (argument.Type == Kind::Text && !arguments.contains(Name(argument.Name)))
+            return {400, QStringLiteral("\"%1\" is missing").arg(Name(argument.Name))};
+    if (!command.Enabled(engine))
+        return {409, QString::fromUtf8(command.DisabledReason)};
+    command.Run(engine, arguments);
+    return {};
+}
+
+} // namespace quorvane

@@ -1,0 +1,114 @@
+#include "RemoteState.hpp"
+
+#include "RemoteCommands.hpp"
+
+#include <QJsonArray>
+
+namespace quorvane {
+
+namespace {
+
+QString FromBytes(const std::string& text) {
+    return QString::fromStdString(TextShownFor(text));
+}
+
+const char* StateName(CounterState state) {
+    switch (state) {
+    case CounterState::Stopped:
+        return "stopped";
+    case CounterState::Running:
+        return "running";
+    case CounterState::Paused:
+        return "paused";
+    case CounterState::Warning:
+        return "warning";
+    case CounterState::Expired:
+        return "expired";
+    }
+    return "stopped";
+}
+
+const char* DisplayModeName(DisplayMode mode) {
+    switch (mode) {
+    case DisplayMode::SteadyOn:
+        return "steady";
+    case DisplayMode::Blanked:
+        return "blanked";
+    case DisplayMode::Flashing:
+        return "flashing";
+    }
+    return "steady";
+}
+
+} // namespace
+
+QString ColourText(Colour colour) {
+    const unsigned red = colour & 0xFFu;
+    const unsigned green = (colour >> 8) & 0xFFu;
+    const unsigned blue = (colour >> 16) & 0xFFu;
+    return QStringLiteral("#%1%2%3")
+        .arg(red, 2, 16, QLatin1Char('0'))
+        .arg(green, 2, 16, QLatin1Char('0'))
+        .arg(blue, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QJsonObject RemoteStateJson(const TTimerEngine& engine) {
+    const TControls& c = engine.Controls;
+    const TCounterEngine& k = engine.Counter;
+    const int mode = static_cast<int>(engine.CounterMode());
+    const CounterState state = engine.CurrentState();
+
+    QJsonObject message;
+    message[QLatin1String("text")] = FromBytes(engine.MessageText());
+    message[QLatin1String("visible")] = engine.MessageShowing();
+    message[QLatin1String("colour")] = ColourText(c.EdMessageColour.Selected());
+    message[QLatin1String("mode")] = c.edMessageMode.ItemIndex();
+    message[QLatin1String("modeName")] = QString::fromStdString(c.edMessageMode.Text());
+    message[QLatin1String("display")] = QLatin1String(DisplayModeName(engine.MessageDisplayMode()));
+
+    // The pie as the display window draws it.
+    QJsonObject pie;
+    const auto values = engine.PieSegments();
+    double left = 0.0;
+    if (values && values->first + values->second > 0.0)
+        left = values->first / (values->first + values->second);
+    pie[QLatin1String("visible")] = engine.PieVisible();
+    pie[QLatin1String("left")] = left;
+
+    const TOperatorEffects effects = engine.OperatorEffects();
+    QJsonObject attention;
+    attention[QLatin1String("showing")] = effects.Attention;
+    attention[QLatin1String("hidden")] = effects.Attention && effects.Hidden;
+    attention[QLatin1String("colour")] = ColourText(effects.AlertColour);
+
+    QJsonObject commands;
+    for (const TRemoteCommand& command : RemoteCommands())
+        commands[QLatin1String(command.Name.data(), static_cast<qsizetype>(command.Name.size()))] =
+            command.Enabled(engine);
+
+    QJsonObject json;
+    json[QLatin1String("time")] = FromBytes(k.TimeText);
+    json[QLatin1String("count")] = k.Count;
+    json[QLatin1String("start")] = k.StartTime;
+    json[QLatin1String("warning")] = k.WarningTime;
+    json[QLatin1String("autoPause")] = k.AutoPauseTime;
+    json[QLatin1String("mode")] = mode;
+    json[QLatin1String("modeName")] = QString::fromStdString(c.edCounterMode.Text());
+    json[QLatin1String("state")] = QLatin1String(StateName(state));
+    json[QLatin1String("colour")] = ColourText(engine.TextColour);
+    json[QLatin1String("background")] = ColourText(c.EdBackColour.Selected());
+    json[QLatin1String("display")] = QLatin1String(DisplayModeName(engine.TimeDisplayMode));
+    json[QLatin1String("flashVisible")] =
+        engine.TimeDisplayMode != DisplayMode::Flashing || engine.FlashPhase == 0;
+    json[QLatin1String("messageFlashVisible")] =
+        engine.MessageDisplayMode() != DisplayMode::Flashing || engine.FlashPhase == 0;
+    json[QLatin1String("blackout")] = effects.Dark;
+    json[QLatin1String("attention")] = attention;
+    json[QLatin1String("message")] = message;
+    json[QLatin1String("pie")] = pie;
+    json[QLatin1String("commands")] = commands;
+    return json;
+}
+
+} // namespace quorvane

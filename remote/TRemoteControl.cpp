@@ -1,0 +1,104 @@
+#include "TRemoteControl.hpp"
+
+#include "TOscReceiver.hpp"
+#include "TRemoteServer.hpp"
+#include "TimerEngine.hpp"
+
+#include <QNetworkInterface>
+#include <QTimer>
+
+namespace quorvane {
+
+TRemoteControl::TRemoteControl(TTimerEngine& engine, QObject* parent)
+    : QObject(parent)
+    , m_engine(engine) {
+    // The engine's notifiers keep their watchers for its whole life; this object may go first.
+    const std::weak_ptr<bool> alive = m_alive;
+    const auto watch = [this, alive](TNotifier& notifier) {
+        notifier.Watch([this, alive] {
+            if (!alive.expired())
+                EngineChanged();
+        });
+    };
+    watch(engine.StateChanged);
+    for (TCommand* command :
+         {&engine.actRun, &engine.actPause, &engine.actSetStartTime, &engine.actJump,
+          &engine.actRestart, &engine.actMessageSend, &engine.actMessageClear})
+        watch(command->Changed);
+    auto& c = engine.Controls;
+    for (TControl* control : std::initializer_list<TControl*>{
+             &c.edtMessageText, &c.EdStartHours, &c.EdStartMinutes, &c.EdStartSeconds,
+             &c.EdWarnHours, &c.EdWarnMinutes, &c.EdWarnSeconds, &c.EdAutoPauseHours,
+             &c.EdAutoPauseMinutes, &c.EdAutoPauseSeconds, &c.EdBackColour, &c.EdMessageColour,
+             &c.cbTransparent, &c.cbShowTimePie, &c.edMessageMode, &c.edMessageDisplayMode,
+             &c.MnDisplayWindow})
+        watch(control->Changed);
+}
+
+TRemoteControl::~TRemoteControl() {
+    m_alive.reset();
+}
+
+quint16 TRemoteControl::Port() const {
+    return m_server ? m_server->Port() : 0;
+}
+
+QString TRemoteControl::Apply(const TRemoteSettings& settings) {
+    m_settings = settings;
+    m_osc.reset();
+    m_server.reset();
+    if (!settings.Enabled)
+        return {};
+    auto server = std::make_unique<TRemoteServer>(m_engine, m_guard, settings);
+    QString error = server->Listen();
+    if (!error.isEmpty())
+        return error;
+    std::unique_ptr<TOscReceiver> osc;
+    if (settings.OSC) {
+        osc = std::make_unique<TOscReceiver>(*server, settings.Listen == RemoteListen::Network &&
+                                                          settings.OSCFromNetwork);
+        error = osc->Listen(server->Port());
+        if (!error.isEmpty())
+            return error;
+    }
+    m_server = std::move(server);
+    m_osc = std::move(osc);
+    return {};
+}
+
+void TRemoteControl::EngineChanged() {
+    // One change of the engine brings several notices; the clients get one message for all of
+    // them, once the handler that made the change has returned.
+    if (!m_server || m_publishQueued)
+        return;
+    m_publishQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_publishQueued = false;
+        if (m_server)
+            m_server->Publish();
+    });
+}
+
+QStringList TRemoteControl::ViewerAddresses(const TRemoteSettings& settings) {
+    QStringList addresses;
+    const QString port = QString::number(settings.Port);
+    if (settings.Listen != RemoteListen::Network)
+        return {QStringLiteral("http://127.0.0.1:%1/").arg(port)};
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!(flags & QNetworkInterface::IsUp) || (flags & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            const QHostAddress address = entry.ip();
+            if (address.protocol() == QAbstractSocket::IPv4Protocol)
+                addresses << QStringLiteral("http://%1:%2/").arg(address.toString(), port);
+            else if (address.protocol() == QAbstractSocket::IPv6Protocol && !address.isLinkLocal())
+                addresses << QStringLiteral("http://[%1]:%2/").arg(address.toString(), port);
+        }
+    }
+    if (addresses.isEmpty())
+        addresses << QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    return addresses;
+}
+
+} // namespace quorvane

@@ -1,0 +1,477 @@
+#include "TRemoteServer.hpp"
+
+#include "RemoteCommands.hpp"
+#include "RemoteState.hpp"
+#include "TimerEngine.hpp"
+
+#include <QFile>
+#include <QHostInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <sys/socket.h>
+
+namespace quorvane {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+// A client that reads too slowly to keep up with the feed is dropped rather than buffered.
+constexpr qint64 kMostUnsentBytes = 1024 * 1024;
+// A connection that has sent this much without completing a request is cut off.
+constexpr qint64 kLargestRequest = 64 * 1024;
+constexpr const char* kReceivedProperty = "quorvaneReceived";
+constexpr int kLingerMs = 2000;
+// How often the machine's addresses may be read again for a Host header not yet known.
+constexpr qint64 kAddressRereadMs = 5000;
+// An accepted upgrade whose connection never came is forgotten after this long.
+constexpr qint64 kUpgradeWaitMs = 5000;
+
+QByteArray JsonBytes(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray ErrorBody(const QString& error) {
+    QJsonObject body;
+    body[QLatin1String("error")] = error;
+    return JsonBytes(body);
+}
+
+// The host part of a Host header: "[::1]:4610" gives "::1", "name:4610" gives "name".
+QString HostPart(const QString& header) {
+    QString host = header.trimmed().toLower();
+    if (host.startsWith(QLatin1Char('['))) {
+        const qsizetype end = host.indexOf(QLatin1Char(']'));
+        return end < 0 ? QString() : host.mid(1, end - 1);
+    }
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0 && host.indexOf(QLatin1Char(':')) == colon)
+        host.truncate(colon);
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    return host;
+}
+
+// Hands each connection to the HTTP server with a watch on its size already in place: the
+// server's own reading, connected later, buffers a whole request before it is seen.
+class TWatchedTcpServer : public QTcpServer {
+public:
+    TWatchedTcpServer(std::function<void(QTcpSocket*)> watch, QObject* parent)
+        : QTcpServer(parent)
+        , m_watch(std::move(watch)) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        m_watch(socket);
+        addPendingConnection(socket);
+    }
+
+private:
+    std::function<void(QTcpSocket*)> m_watch;
+};
+
+QString AddressText(const QHostAddress& address) {
+    QHostAddress plain = TRemoteGuard::Plain(address);
+    plain.setScopeId(QString());
+    return plain.toString().toLower();
+}
+
+} // namespace
+
+TRemoteServer::TRemoteServer(TTimerEngine& engine, TRemoteGuard& guard,
+                             const TRemoteSettings& settings, QObject* parent)
+    : QAbstractHttpServer(parent)
+    , m_engine(engine)
+    , m_guard(guard)
+    , m_settings(settings) {
+    m_clock.start();
+    m_ownHosts.insert(QStringLiteral("localhost"));
+    const QString name = QHostInfo::localHostName().toLower();
+    if (!name.isEmpty()) {
+        m_ownHosts.insert(name);
+        m_ownHosts.insert(name + QStringLiteral(".local"));
+        const QString domain = QHostInfo::localDomainName().toLower();
+        if (!domain.isEmpty())
+            m_ownHosts.insert(name + QLatin1Char('.') + domain);
+    }
+    AddInterfaceAddresses();
+    m_ownHosts.insert(QStringLiteral("127.0.0.1"));
+    m_ownHosts.insert(QStringLiteral("::1"));
+    connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
+            &TRemoteServer::TakeWebSockets);
+    m_state = RemoteStateJson(m_engine);
+    m_state[QLatin1String("seq")] = m_sequence;
+}
+
+TRemoteServer::~TRemoteServer() {
+    for (QWebSocket* client : std::as_const(m_clients)) {
+        client->disconnect(this);
+        client->abort();
+        delete client;
+    }
+}
+
+QString TRemoteServer::Listen() {
+    const bool network = m_settings.Listen == RemoteListen::Network;
+    const auto bindTo = [this](const QHostAddress& address, quint16 port, QString& error) {
+        auto* tcp = new TWatchedTcpServer([this](QTcpSocket* socket) { WatchSize(socket); }, this);
+        if (!tcp->listen(address, port)) {
+            error = tcp->errorString();
+            delete tcp;
+            return quint16(0);
+        }
+        const quint16 bound = tcp->serverPort();
+        bind(tcp);
+        return bound;
+    };
+    QString error;
+    const quint16 wanted = static_cast<quint16>(m_settings.Port);
+    m_port =
+        bindTo(network ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost),
+               wanted, error);
+    if (m_port == 0)
+        return QStringLiteral("The remote control cannot listen on port %1: %2.")
+            .arg(m_settings.Port)
+            .arg(error);
+    if (!network) {
+        // "localhost" may name the IPv6 loopback first; a machine without IPv6 does without.
+        QString ignored;
+        bindTo(QHostAddress(QHostAddress::LocalHostIPv6), m_port, ignored);
+    }
+    m_ownHosts.insert(AddressText(QHostAddress(QHostAddress::LocalHost)));
+    return {};
+}
+
+void TRemoteServer::AddInterfaceAddresses() {
+    m_addressesRead = Now();
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        m_ownHosts.insert(AddressText(address));
+}
+
+bool TRemoteServer::IsOwnHost(const QString& host) {
+    const QString name = HostPart(host);
+    if (m_ownHosts.contains(name))
+        return true;
+    // The machine may have been given a new address since; its interfaces are read again, at
+    // most once a few seconds so that a stream of foreign names costs little.
+    if (Now() - m_addressesRead < kAddressRereadMs)
+        return false;
+    AddInterfaceAddresses();
+    return m_ownHosts.contains(name);
+}
+
+bool TRemoteServer::OriginAllowed(const QByteArray& origin) {
+    // Clients that are no browser send no Origin; a browser's page must come from this server.
+    if (origin.isEmpty())
+        return true;
+    const QUrl url(QString::fromUtf8(origin));
+    if (!url.isValid() || url.scheme() != QLatin1String("http"))
+        return false;
+    QString host = url.host().toLower();
+    if (host.contains(QLatin1Char(':')))
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    return IsOwnHost(host) && url.port(80) == m_port;
+}
+
+void TRemoteServer::Publish() {
+    QJsonObject state = RemoteStateJson(m_engine);
+    QJsonObject changes;
+    for (auto it = state.begin(); it != state.end(); ++it)
+        if (m_state.value(it.key()) != it.value())
+            changes[it.key()] = it.value();
+    if (changes.isEmpty())
+        return;
+    ++m_sequence;
+    state[QLatin1String("seq")] = m_sequence;
+    m_state = state;
+    if (m_clients.isEmpty())
+        return;
+    QJsonObject message;
+    message[QLatin1String("type")] = QLatin1String("change");
+    message[QLatin1String("seq")] = m_sequence;
+    message[QLatin1String("changes")] = changes;
+    const QByteArray bytes = JsonBytes(message);
+    for (QWebSocket* client : QList<QWebSocket*>(m_clients))
+        Send(client, bytes);
+}
+
+QJsonObject TRemoteServer::State() {
+    Publish();
+    return m_state;
+}
+
+void TRemoteServer::Send(QWebSocket* client, const QByteArray& message) {
+    if (client->bytesToWrite() > kMostUnsentBytes) {
+        client->abort();
+        return;
+    }
+    client->sendTextMessage(QString::fromUtf8(message));
+}
+
+TRemoteAccess TRemoteServer::CommandAccess(const QHostAddress& peer, const QString* pin,
+                                           bool pinExempt) {
+    if (m_guard.LockedOut(peer, Now()))
+        return {403, QStringLiteral("too many wrong PINs from this address; try again later")};
+    if (pinExempt || TRemoteGuard::Plain(peer).isLoopback())
+        return {};
+    if (m_settings.Listen != RemoteListen::Network)
+        return {403, QStringLiteral("the timer takes commands from this computer only")};
+    if (m_settings.PIN.empty())
+        return {403, QStringLiteral("commands from other computers need a PIN set at the timer")};
+    if (!pin)
+        return {401, QStringLiteral("a PIN is needed")};
+    if (pin->toStdString() != m_settings.PIN) {
+        m_guard.WrongPin(peer, Now());
+        return {401, QStringLiteral("wrong PIN")};
+    }
+    m_guard.RightPin(peer);
+    return {};
+}
+
+TRemoteServer::TResult TRemoteServer::Command(const QHostAddress& peer, const QString* pin,
+                                              const TRemoteCommand& command,
+                                              const QJsonObject& arguments, bool pinExempt) {
+    const TRemoteAccess access = CommandAccess(peer, pin, pinExempt);
+    if (access.Status != 200)
+        return {access.Status, access.Error};
+    if (!m_guard.TakeCommand(peer, Now()))
+        return {429, QStringLiteral("too many commands a second")};
+    const TRemoteAnswer answer = RunRemoteCommand(m_engine, command, arguments);
+    Publish();
+    return {answer.Status, answer.Error};
+}
+
+void TRemoteServer::WatchSize(QTcpSocket* socket) {
+    socket->setProperty(kReceivedProperty, qint64(0));
+    connect(socket, &QTcpSocket::readyRead, this, [socket] {
+        const qint64 received =
+            socket->property(kReceivedProperty).toLongLong() + socket->bytesAvailable();
+        socket->setProperty(kReceivedProperty, received);
+        if (received <= kLargestRequest)
+            return;
+        // Far past any request the server takes: answered, and the rest read and dropped until
+        // the connection is cut, so that the client sees the answer rather than a reset.
+        QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n"
+                      "Connection: close\r\n\r\n");
+        connect(socket, &QTcpSocket::readyRead, socket,
+                [socket] { socket->skip(socket->bytesAvailable()); });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
+            if (socket->bytesToWrite() == 0)
+                ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+        });
+        QTimer::singleShot(kLingerMs, socket, [socket] { socket->abort(); });
+    });
+}
+
+bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // A whole request has been read; the size watch starts again for the next one.
+    socket->setProperty(kReceivedProperty, qint64(0));
+    const QHostAddress peer = socket->peerAddress();
+    if (m_guard.LockedOut(peer, Now())) {
+        ReplyError(request, socket, 403,
+                   QStringLiteral("too many wrong PINs from this address; try again later"));
+        return true;
+    }
+    // A page of another site whose name was rebound to this address still sends its own name.
+    if (!IsOwnHost(QString::fromUtf8(request.value("Host")))) {
+        ReplyError(request, socket, 403, QStringLiteral("unknown host name"));
+        return true;
+    }
+    const QString path = request.url().path();
+    const auto method = request.method();
+    if (path == QLatin1String("/ws")) {
+        if (method != QHttpServerRequest::Method::Get) {
+            ReplyError(request, socket, 405, QStringLiteral("only GET upgrades to a WebSocket"));
+            return true;
+        }
+        if (request.value("Upgrade").toLower() != "websocket") {
+            ReplyError(request, socket, 400, QStringLiteral("a WebSocket upgrade is expected"));
+            return true;
+        }
+        // A refused upgrade ends the connection: a WebSocket client waits for it.
+        if (!OriginAllowed(request.value("Origin"))) {
+            ReplyError(request, socket, 403, QStringLiteral("pages of other sites are refused"));
+            socket->disconnectFromHost();
+            return true;
+        }
+        while (!m_upgrades.empty() && m_upgrades.front() < Now() - kUpgradeWaitMs)
+            m_upgrades.pop_front();
+        if (m_clients.size() + static_cast<qsizetype>(m_upgrades.size()) >= kMostWebSocketClients) {
+            ReplyError(request, socket, 503, QStringLiteral("too many viewers"));
+            socket->disconnectFromHost();
+            return true;
+        }
+        // Writing nothing and answering true lets the server upgrade the connection; the
+        // WebSocket then limits its own messages.
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        m_upgrades.push_back(Now());
+        return true;
+    }
+    if (request.body().size() > kLargestBody ||
+        request.value("Content-Length").toLongLong() > kLargestBody) {
+        ReplyError(request, socket, 413, QStringLiteral("the body is larger than 16 KiB"));
+        return true;
+    }
+    if (path == QLatin1String("/") || path == QLatin1String("/index.html")) {
+        if (method != QHttpServerRequest::Method::Get) {
+            ReplyError(request, socket, 405, QStringLiteral("only GET"));
+            return true;
+        }
+        QFile page(QStringLiteral(":/remote/viewer.html"));
+        if (!page.open(QIODevice::ReadOnly)) {
+            ReplyError(request, socket, 500, QStringLiteral("the viewer is missing"));
+            return true;
+        }
+        Reply(request, socket, 200, page.readAll(), "text/html; charset=utf-8");
+        return true;
+    }
+    if (path == QLatin1String("/api/state")) {
+        if (method != QHttpServerRequest::Method::Get)
+            ReplyError(request, socket, 405, QStringLiteral("only GET"));
+        else
+            Reply(request, socket, 200, JsonBytes(State()));
+        return true;
+    }
+    const QByteArray pathBytes = path.toUtf8();
+    const TRemoteCommand* command =
+        RemoteCommandAtPath(std::string_view(pathBytes.constData(), pathBytes.size()));
+    if (!command) {
+        ReplyError(request, socket, 404, QStringLiteral("no such address"));
+        return true;
+    }
+    if (method != QHttpServerRequest::Method::Post) {
+        ReplyError(request, socket, 405, QStringLiteral("commands are sent by POST"));
+        return true;
+    }
+    // A form of another site cannot send this type without asking first, and it is never
+    // allowed to.
+    const QByteArray type = request.value("Content-Type").split(';').first().trimmed().toLower();
+    if (type != "application/json") {
+        ReplyError(request, socket, 415, QStringLiteral("the body must be application/json"));
+        return true;
+    }
+    if (!OriginAllowed(request.value("Origin"))) {
+        ReplyError(request, socket, 403, QStringLiteral("pages of other sites are refused"));
+        return true;
+    }
+    QJsonObject arguments;
+    if (!request.body().trimmed().isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(request.body(), &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            ReplyError(request, socket, 400, QStringLiteral("the body must be a JSON object"));
+            return true;
+        }
+        arguments = document.object();
+    }
+    const QByteArray pinHeader = request.value("X-Quorvane-PIN");
+    const QString pin = QString::fromUtf8(pinHeader);
+    bool hasPin = false;
+    for (const auto& header : request.headers())
+        hasPin = hasPin || header.first.toLower() == "x-quorvane-pin";
+    const TResult result = Command(peer, hasPin ? &pin : nullptr, *command, arguments);
+    if (result.Status == 200)
+        Reply(request, socket, 200, JsonBytes(m_state));
+    else
+        ReplyError(request, socket, result.Status, result.Error);
+    return true;
+}
+
+void TRemoteServer::Reply(const QHttpServerRequest& request, QTcpSocket* socket, int status,
+                          const QByteArray& body, const QByteArray& type) {
+    // No CORS header is ever sent: a page from another site may not read or drive the timer.
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.write(body,
+                    {{"Content-Type", type},
+                     {"Cache-Control", "no-store"},
+                     {"X-Content-Type-Options", "nosniff"}},
+                    static_cast<Status>(status));
+}
+
+void TRemoteServer::ReplyError(const QHttpServerRequest& request, QTcpSocket* socket, int status,
+                               const QString& error) {
+    Reply(request, socket, status, ErrorBody(error));
+}
+
+void TRemoteServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
+    ReplyError(request, socket, 404, QStringLiteral("no such address"));
+}
+
+void TRemoteServer::TakeWebSockets() {
+    while (hasPendingWebSocketConnections()) {
+        std::unique_ptr<QWebSocket> next = nextPendingWebSocketConnection();
+        if (!next)
+            break;
+        if (!m_upgrades.empty())
+            m_upgrades.pop_front();
+        QWebSocket* client = next.release();
+        client->setParent(this);
+        client->setMaxAllowedIncomingMessageSize(kLargestBody);
+        client->setMaxAllowedIncomingFrameSize(kLargestBody);
+        m_clients.append(client);
+        connect(client, &QWebSocket::textMessageReceived, this,
+                [this, client](const QString& text) { WebSocketMessage(client, text); });
+        connect(client, &QWebSocket::disconnected, this, [this, client] {
+            m_clients.removeOne(client);
+            client->deleteLater();
+        });
+        QJsonObject hello;
+        hello[QLatin1String("type")] = QLatin1String("state");
+        const QJsonObject state = State();
+        hello[QLatin1String("seq")] = state.value(QLatin1String("seq"));
+        hello[QLatin1String("state")] = state;
+        Send(client, JsonBytes(hello));
+    }
+}
+
+void TRemoteServer::WebSocketMessage(QWebSocket* client, const QString& text) {
+    QJsonObject answer;
+    answer[QLatin1String("type")] = QLatin1String("answer");
+    const auto finish = [&](int status, const QString& error) {
+        answer[QLatin1String("status")] = status;
+        if (status == 200)
+            answer[QLatin1String("state")] = m_state;
+        else
+            answer[QLatin1String("error")] = error;
+        Send(client, JsonBytes(answer));
+    };
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return finish(400, QStringLiteral("a command is a JSON object"));
+    QJsonObject arguments = document.object();
+    if (arguments.contains(QLatin1String("id")))
+        answer[QLatin1String("id")] = arguments.take(QLatin1String("id"));
+    const QJsonValue name = arguments.take(QLatin1String("command"));
+    answer[QLatin1String("command")] = name;
+    const QByteArray nameBytes = name.toString().toUtf8();
+    const TRemoteCommand* command =
+        name.isString()
+            ? RemoteCommandNamed(std::string_view(nameBytes.constData(), nameBytes.size()))
+            : nullptr;
+    if (!command)
+        return finish(404, QStringLiteral("unknown command"));
+    const QJsonValue pinValue = arguments.take(QLatin1String("pin"));
+    const QString pin =
+        pinValue.isString() ? pinValue.toString() : QString::number(pinValue.toInteger());
+    const bool hasPin = !pinValue.isUndefined() && !pinValue.isNull();
+    const TResult result =
+        Command(client->peerAddress(), hasPin ? &pin : nullptr, *command, arguments);
+    finish(result.Status, result.Error);
+}
+
+} // namespace quorvane

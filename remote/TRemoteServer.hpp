@@ -1,0 +1,100 @@
+#pragma once
+
+#include "RemoteSettings.hpp"
+#include "TRemoteGuard.hpp"
+
+#include <QAbstractHttpServer>
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QList>
+#include <QSet>
+#include <deque>
+#include <functional>
+
+class QTcpServer;
+class QWebSocket;
+
+namespace quorvane {
+
+class TTimerEngine;
+struct TRemoteCommand;
+
+// Who may control the timer, for commands from HTTP, WebSocket and OSC alike.
+struct TRemoteAccess {
+    int Status = 200; // 200 allowed, 401 PIN missing or wrong, 403 refused, 429 too many
+    QString Error;
+};
+
+// The HTTP server with the WebSocket feed, on the UI thread's event loop: the viewer page,
+// GET /api/state, the POST commands and /ws. Only the embedded page is served. UI thread only.
+class TRemoteServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kLargestBody = 16 * 1024;
+    static constexpr int kMostWebSocketClients = 256;
+
+    TRemoteServer(TTimerEngine& engine, TRemoteGuard& guard, const TRemoteSettings& settings,
+                  QObject* parent = nullptr);
+    ~TRemoteServer() override;
+
+    // Listens on the settings' port: the loopback addresses, or every address for "Network".
+    // Returns why it could not, empty when it listens.
+    QString Listen();
+    quint16 Port() const { return m_port; }
+
+    // Reads the engine's state; when it differs from the last one, the sequence number grows and
+    // the changed fields go to every WebSocket client.
+    void Publish();
+    // The last published state with its sequence number.
+    QJsonObject State();
+    qint64 Sequence() const { return m_sequence; }
+    int WebSocketClients() const { return static_cast<int>(m_clients.size()); }
+
+    // Whether a command from `peer` may run, with the PIN it gave (null when it gave none).
+    // `pinExempt`: OSC, which has no PIN, from a source the operator allowed.
+    TRemoteAccess CommandAccess(const QHostAddress& peer, const QString* pin,
+                                bool pinExempt = false);
+    // A command from a client: access, the rate limit, then the command itself.
+    struct TResult {
+        int Status = 200;
+        QString Error;
+    };
+    TResult Command(const QHostAddress& peer, const QString* pin, const TRemoteCommand& command,
+                    const QJsonObject& arguments, bool pinExempt = false);
+
+    // Whether `host` (a Host header, or an Origin's host) names this machine.
+    bool IsOwnHost(const QString& host);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    static void Reply(const QHttpServerRequest& request, QTcpSocket* socket, int status,
+                      const QByteArray& body,
+                      const QByteArray& type = "application/json; charset=utf-8");
+    static void ReplyError(const QHttpServerRequest& request, QTcpSocket* socket, int status,
+                           const QString& error);
+    void TakeWebSockets();
+    void WatchSize(QTcpSocket* socket);
+    void WebSocketMessage(QWebSocket* client, const QString& text);
+    void Send(QWebSocket* client, const QByteArray& message);
+    bool OriginAllowed(const QByteArray& origin);
+    void AddInterfaceAddresses();
+    qint64 Now() const { return m_clock.elapsed(); }
+
+    TTimerEngine& m_engine;
+    TRemoteGuard& m_guard;
+    const TRemoteSettings m_settings;
+    quint16 m_port = 0;
+    QSet<QString> m_ownHosts;
+    qint64 m_addressesRead = 0;
+    QElapsedTimer m_clock;
+    QJsonObject m_state;
+    qint64 m_sequence = 0;
+    QList<QWebSocket*> m_clients;
+    // Upgrades accepted whose connection has not arrived yet, by the time they were accepted.
+    std::deque<qint64> m_upgrades;
+};
+
+} // namespace quorvane

@@ -1,0 +1,424 @@
+// Both windows under a real window manager (openbox on Xvfb), driven by real X input (xdotool)
+// and read back from the X server with the tools a user has (xwininfo, xprop): what the offscreen
+// platform cannot show, since it has no frames, no decorations and no window manager.
+#include "../ControlWindowFixture.hpp"
+#include "DesktopCompositing.hpp"
+#include "TAboutBox.hpp"
+#include "TempFolderTest.hpp"
+#include "WindowShape.hpp"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QWindow>
+#include <cstdio>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+// Qt's QTRY macros only report to a Qt test run; these wait, then assert through GoogleTest.
+#define WAIT_TRUE(condition, ms)                                                                   \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, ms)) << #condition
+#define WAIT_EQ(actual, expected, ms)                                                              \
+    do {                                                                                           \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, ms);                         \
+        ASSERT_EQ(actual, expected);                                                               \
+    } while (false)
+
+QString Tool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
+                      << process.readAllStandardError().toStdString();
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QString Id(const QWidget& window) {
+    return QString::number(window.winId());
+}
+
+int Field(const QString& text, const char* label) {
+    const QRegularExpression field(QLatin1String(label) + QStringLiteral(":\\s*(-?\\d+)"));
+    return field.match(text).captured(1).toInt();
+}
+
+// What xprop says of a property of the window, after the "=" or ":".
+QString XProp(const QWidget& window, const char* property) {
+    return Tool(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), Id(window), QLatin1String(property)})
+        .trimmed();
+}
+
+// The frame the window manager drew, as it states it: left, right, top, bottom.
+QMargins FrameExtents(const QWidget& window) {
+    const QString text = XProp(window, "_NET_FRAME_EXTENTS");
+    const QRegularExpression numbers(
+        QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"));
+    const QRegularExpressionMatch m = numbers.match(text);
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(),
+            m.captured(4).toInt()};
+}
+
+// The client area as the X server has it, plus the frame around it.
+QRect XOuterBounds(const QWidget& window) {
+    const QString info = Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), Id(window)});
+    const QRect client(Field(info, "Absolute upper-left X"), Field(info, "Absolute upper-left Y"),
+                       Field(info, "Width"), Field(info, "Height"));
+    return client.marginsAdded(FrameExtents(window));
+}
+
+bool XViewable(const QWidget& window) {
+    return Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), Id(window)})
+        .contains(QStringLiteral("IsViewable"));
+}
+
+void XDoubleClick(const QPoint& at) {
+    Tool(QStringLiteral("xdotool"),
+         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+          QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+          QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+}
+
+void XClick(const QPoint& at) {
+    Tool(QStringLiteral("xdotool"),
+         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+          QStringLiteral("click"), QStringLiteral("1")});
+}
+
+std::string Printed(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+class WindowManagerTest : public TempFolderTest, protected ControlWorld {
+protected:
+    std::unique_ptr<TFmMain> window;
+
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_FALSE(Tool(QStringLiteral("xprop"),
+                          {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                         .contains(QStringLiteral("not found")))
+            << "no window manager runs";
+    }
+    void TearDown() override {
+        window.reset();
+        TempFolderTest::TearDown();
+    }
+
+    // Starts the control window on a settings file with these lines in "Windows", and more
+    // sections after it.
+    void Start(const std::string& windows, const std::string& more = {}) {
+        settings = PathOf("quorvane.ini");
+        Put(settings, "[Windows]\r\n" + windows + more);
+        window = std::make_unique<TFmMain>(clock, timers, sound, dialogs,
+                                           TSettingsChoice{settings, SettingsSource::Argument});
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 10000));
+    }
+    TFmDisplay& Display() { return *window->Display(); }
+    QRect Wanted() {
+        const TDisplayGeometry& g = window->Engine().DisplayGeometry;
+        return {g.Left, g.Top, g.Width, g.Height};
+    }
+    // Closes as the operator does; the settings are saved.
+    void Close() {
+        QCloseEvent event;
+        QCoreApplication::sendEvent(window.get(), &event);
+        ASSERT_TRUE(event.isAccepted());
+    }
+    int Saved(const char* key) {
+        const std::string content = Get(settings);
+        const std::string line = std::string("\n") + key + "=";
+        const std::size_t at = content.find(line);
+        EXPECT_NE(at, std::string::npos) << key;
+        return at == std::string::npos ? 0 : std::atoi(content.c_str() + at + line.size());
+    }
+    // The middle of the window as the X server has it: on the digits, in every layout.
+    QPoint OnDigits() { return XOuterBounds(Display()).center(); }
+
+    std::string settings;
+};
+
+} // namespace
+
+TEST_F(WindowManagerTest, MaximiseRestoreAndTheBorderKeepTheOuterBoundsToThePixel) {
+    Start("Display Visible=1\r\nDisplay Top=130\r\nDisplay Left=210\r\nDisplay Width=520\r\n"
+          "Display Height=260\r\n");
+    const QRect chosen(210, 130, 520, 260);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    WAIT_EQ(Printed(XOuterBounds(Display())), Printed(chosen), 10000);
+    ASSERT_NE(FrameExtents(Display()).top(), 0) << "a title bar";
+
+    for (int cycle = 1; cycle <= 5; ++cycle) {
+        SCOPED_TRACE(cycle);
+        XDoubleClick(OnDigits());
+        WAIT_TRUE(Display().IsMaximised(), 10000);
+        WAIT_EQ(FrameExtents(Display()), QMargins(), 10000);
+        // Maximised covers the screen's work area, without a border.
+        WAIT_EQ(Printed(XOuterBounds(Display())),
+                Printed(QGuiApplication::primaryScreen()->availableGeometry()), 10000);
+        EXPECT_EQ(Wanted(), chosen) << "maximising records the bounds it had";
+        XDoubleClick(OnDigits());
+        WAIT_TRUE(!Display().IsMaximised(), 10000);
+        WAIT_EQ(Printed(XOuterBounds(Display())), Printed(chosen), 10000);
+    }
+
+    // "Borderless Window" on and off: the outer bounds stay, the client area changes.
+    auto* borderless = window->findChild<QCheckBox*>(QStringLiteral("cbBorderless"));
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "borderless" : "with a border");
+        QTest::mouseClick(borderless, Qt::LeftButton);
+        ASSERT_EQ(window->Engine().Controls.cbBorderless.Checked(), on);
+        WAIT_EQ(FrameExtents(Display()).top() == 0, on, 10000);
+        WAIT_EQ(Printed(XOuterBounds(Display())), Printed(chosen), 10000);
+    }
+
+    // Hiding a maximised window records the maximised bounds; it comes back normal with them.
+    XDoubleClick(OnDigits());
+    WAIT_TRUE(Display().IsMaximised(), 10000);
+    WAIT_EQ(FrameExtents(Display()), QMargins(), 10000);
+    const QRect maximised = XOuterBounds(Display());
+    window->ShowDisplayWindow(false);
+    WAIT_TRUE(!Display().isVisible(), 5000);
+    EXPECT_EQ(Printed(Wanted()), Printed(maximised));
+    window->ShowDisplayWindow(true);
+    WAIT_TRUE(XViewable(Display()), 10000);
+    EXPECT_FALSE(Display().IsMaximised());
+    WAIT_EQ(Printed(XOuterBounds(Display())), Printed(maximised), 10000);
+
+    // What is saved at close is where the window really is.
+    window->ShowDisplayWindow(false);
+    window->Engine().DisplayGeometry = {170, 260, 444, 222, false};
+    window->ShowDisplayWindow(true);
+    WAIT_EQ(Printed(XOuterBounds(Display())), Printed(QRect(260, 170, 444, 222)), 10000);
+    Close();
+    EXPECT_EQ(Saved("Display Left"), 260);
+    EXPECT_EQ(Saved("Display Top"), 170);
+    EXPECT_EQ(Saved("Display Width"), 444);
+    EXPECT_EQ(Saved("Display Height"), 222);
+    EXPECT_EQ(Saved("Display Maximised"), 0);
+}
+
+// The window manager's answer to the hints: the actions it allows each window.
+TEST_F(WindowManagerTest, NoMinimiseOrMaximiseWhereTheWindowWantsNoSuchButton) {
+    Start("Display Visible=1\r\nDisplay Top=300\r\nDisplay Left=400\r\nDisplay Width=500\r\n"
+          "Display Height=240\r\nMain Top=40\r\nMain Left=30\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    WAIT_EQ(Printed(XOuterBounds(Display())), Printed({400, 300, 500, 240}), 10000);
+    TAboutBox about(nullptr, window.get());
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about, 10000));
+    const struct {
+        const char* name;
+        QWidget* window;
+        bool minimise;
+    } windows[] = {
+        {"display window", &Display(), false},
+        {"about box", &about, false},
+        {"control window", window.get(), true},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        QString actions;
+        WAIT_TRUE((actions = XProp(*w.window, "_NET_WM_ALLOWED_ACTIONS")).contains(u"ACTION_CLOSE"),
+                  10000);
+        EXPECT_FALSE(actions.contains(u"MAXIMIZE")) << actions.toStdString();
+        EXPECT_EQ(actions.contains(u"_NET_WM_ACTION_MINIMIZE"), w.minimise)
+            << actions.toStdString();
+        // Motif hints: flags, functions, decorations. The functions are stated, without
+        // minimise (8) or maximise (16) where no such button belongs; the decorations name no
+        // such button either.
+        const QString motif = XProp(*w.window, "_MOTIF_WM_HINTS");
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("= 0x(\\w+), 0x(\\w+), 0x(\\w+)")).match(motif);
+        ASSERT_TRUE(m.hasMatch()) << motif.toStdString();
+        const uint flags = m.captured(1).toUInt(nullptr, 16);
+        const uint functions = m.captured(2).toUInt(nullptr, 16);
+        const uint decorations = m.captured(3).toUInt(nullptr, 16);
+        EXPECT_TRUE(flags & 1u) << "functions stated";
+        EXPECT_TRUE(flags & 2u) << "decorations stated";
+        EXPECT_FALSE(functions & 16u) << "maximise";
+        EXPECT_FALSE(decorations & 64u) << "maximise button";
+        EXPECT_EQ(bool(functions & 8u), w.minimise) << "minimise";
+        EXPECT_EQ(bool(decorations & 32u), w.minimise) << "minimise button";
+    }
+    about.close();
+
+    // A click along the title bar where such buttons would be, left of the close button, leaves
+    // the window where it is and the program running.
+    const QRect outer = XOuterBounds(Display());
+    const int titleMiddle = outer.top() + FrameExtents(Display()).top() / 2;
+    for (int fromRight = 30; fromRight <= 80; fromRight += 10) {
+        XClick(QPoint(outer.right() - fromRight, titleMiddle));
+        QTest::qWait(150);
+    }
+    EXPECT_TRUE(XViewable(Display()));
+    EXPECT_FALSE(Display().IsMaximised());
+    EXPECT_FALSE(Display().isMinimized());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Printed(XOuterBounds(Display())), Printed(outer));
+
+    // A minimise the program did not ask for (as a task bar does it) is undone at once.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Id(Display())});
+    WAIT_TRUE(XViewable(Display()), 10000);
+    WAIT_TRUE(!Display().isMinimized(), 5000);
+    WAIT_EQ(Printed(XOuterBounds(Display())), Printed(outer), 10000);
+}
+
+TEST_F(WindowManagerTest, WindowsStoredOffEveryScreenComeUpOnThePrimaryOne) {
+    Start("Display Visible=1\r\nDisplay Top=-2000\r\nDisplay Left=3000\r\nDisplay Width=480\r\n"
+          "Display Height=230\r\nMain Top=1500\r\nMain Left=-900\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    WAIT_TRUE(screen.contains(XOuterBounds(Display())), 10000);
+    WAIT_TRUE(screen.contains(XOuterBounds(*window)), 10000);
+    // The size is kept, once the frame is known.
+    WAIT_EQ(XOuterBounds(Display()).size(), QSize(480, 230), 10000);
+    const QRect display = XOuterBounds(Display());
+    const QRect control = XOuterBounds(*window);
+    Close();
+    // What is saved is where the windows really are.
+    EXPECT_EQ(Saved("Display Left"), display.left());
+    EXPECT_EQ(Saved("Display Top"), display.top());
+    EXPECT_EQ(Saved("Display Width"), 480);
+    EXPECT_EQ(Saved("Main Left"), control.left());
+    EXPECT_EQ(Saved("Main Top"), control.top());
+}
+
+TEST_F(WindowManagerTest, AWindowOnAScreenStaysWhereItWasStored) {
+    Start("Display Visible=1\r\nDisplay Top=900\r\nDisplay Left=1150\r\nDisplay Width=300\r\n"
+          "Display Height=200\r\nMain Top=12\r\nMain Left=1100\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    // Partly off the screen, but more than 100 x 100 pixels of each on it.
+    WAIT_EQ(Printed(XOuterBounds(Display())), Printed({1150, 900, 300, 200}), 10000);
+    WAIT_EQ(XOuterBounds(*window).topLeft(), QPoint(1100, 12), 10000);
+}
+
+// The tray host goes away (a panel restarted) while the window is hidden in the tray.
+TEST_F(WindowManagerTest, AControlWindowInATrayThatGoesAwayComesBackToTheTaskBar) {
+    Start("Main Top=50\r\nMain Left=60\r\n");
+    WAIT_TRUE(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    window->Engine().Controls.cbMinimiseControlsToTray.SetChecked(true);
+    window->showMinimized();
+    WAIT_TRUE(window->InTray(), 10000);
+    WAIT_TRUE(!XViewable(*window), 5000);
+
+    const QByteArray trayer = qgetenv("QUORVANE_TRAYER_PID");
+    ASSERT_FALSE(trayer.isEmpty());
+    Tool(QStringLiteral("kill"), {QString::fromLatin1(trayer)});
+    WAIT_TRUE(!window->InTray(), 10000);
+    EXPECT_FALSE(window->TrayIcon()->isVisible());
+    // Minimised to the task bar: the window manager holds it iconic, with a taskbar entry.
+    WAIT_TRUE(XProp(*window, "_NET_WM_STATE").contains(u"_NET_WM_STATE_HIDDEN"), 10000);
+    EXPECT_FALSE(XProp(*window, "_NET_WM_STATE").contains(u"SKIP_TASKBAR"));
+    EXPECT_TRUE(window->isMinimized());
+
+    // From the task bar it comes back.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Id(*window)});
+    WAIT_TRUE(XViewable(*window), 10000);
+}
+
+TEST_F(WindowManagerTest, TheAboutBoxShowsItsTextsWholeAndWaitsForEscapeToBeLetGo) {
+    Start("Main Top=100\r\nMain Left=100\r\n");
+    TAboutBox about(nullptr, window.get());
+    about.show();
+    about.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&about, 10000));
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "clipped";
+        EXPECT_TRUE(about.rect().contains(label->geometry()));
+    }
+
+    // Held for a second and a half: the X server repeats the key all that time.
+    QSignalSpy closed(&about, &QDialog::finished);
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("Escape")});
+    QTest::qWait(1500);
+    EXPECT_TRUE(about.isVisible()) << "closed while Escape was held";
+    EXPECT_EQ(closed.count(), 0);
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("Escape")});
+    WAIT_TRUE(!about.isVisible(), 10000);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+// What the X server shows in the display window's client area, pixel by pixel.
+QImage OnScreen(const QWidget& window) {
+    const QRect client(window.mapToGlobal(QPoint()), window.size());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, client.x(), client.y(), client.width(), client.height())
+        .toImage();
+}
+
+int Count(const QImage& image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+TEST_F(WindowManagerTest, TheColourKeyShowsTheDesktopWithOrWithoutACompositor) {
+    ASSERT_FALSE(DesktopComposites());
+    Tool(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QStringLiteral("#808080")});
+    // Yellow digits (0x00FFFF) on a navy key (0x800000), transparent.
+    Start("Display Visible=1\r\nDisplay Borderless=1\r\nDisplay Top=200\r\n"
+          "Display Left=150\r\nDisplay Width=700\r\nDisplay Height=300\r\n",
+          "[Colours]\r\nBack=8388608\r\nStop=65535\r\nTransparent Back=1\r\n"
+          "[Options]\r\nFont Size=96\r\nFont Name=DejaVu Sans\r\n"
+          "Display Mode At Counter Stop=0\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    constexpr QRgb grey = 0x808080, navy = 0x000080, yellow = 0xFFFF00;
+    WAIT_TRUE(Display().ColourKeyShaped(), 10000);
+    QImage shown;
+    WAIT_TRUE(Count(shown = OnScreen(Display()), navy) == 0, 10000);
+    const int pixels = shown.width() * shown.height();
+    EXPECT_GT(Count(shown, grey), pixels / 2) << "the desktop shows through the key";
+    EXPECT_GT(Count(shown, yellow), 500) << "the digits stay";
+
+    // A new time is a new shape: the desktop shows where the old digits were.
+    const int before = Display().ShapeRebuilds();
+    window->Engine().Counter.StartTime = 11 * 3600 + 11 * 60 + 11;
+    window->Engine().actSetStartTime.Execute();
+    WAIT_TRUE(Display().ShapeRebuilds() > before, 10000);
+    WAIT_TRUE(Count(shown = OnScreen(Display()), navy) == 0, 10000);
+    EXPECT_GT(Count(shown, yellow), 200);
+
+    // A compositing manager comes: per-pixel transparency takes over, the shape goes.
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    WAIT_TRUE(DesktopComposites(), 10000);
+    QElapsedTimer switching;
+    switching.start();
+    WAIT_TRUE(!Display().ColourKeyShaped(), 10000);
+    EXPECT_TRUE(Display().ColourKeyActive());
+    EXPECT_FALSE(WindowIsShaped(*Display().windowHandle()));
+    std::printf("switched to the compositor after %lld ms\n",
+                static_cast<long long>(switching.elapsed()));
+
+    // And goes again: the shape comes back.
+    compositor.terminate();
+    ASSERT_TRUE(compositor.waitForFinished(10000));
+    WAIT_TRUE(Display().ColourKeyShaped(), 10000);
+    WAIT_TRUE(WindowIsShaped(*Display().windowHandle()), 10000);
+    WAIT_TRUE(Count(OnScreen(Display()), navy) == 0, 10000);
+}

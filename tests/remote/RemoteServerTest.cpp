@@ -1,0 +1,512 @@
+// The server through real sockets on this machine: raw HTTP for the headers a browser would
+// send, Qt's HTTP and WebSocket clients, and liblo's OSC client.
+#include "RemoteState.hpp"
+#include "TOscReceiver.hpp"
+#include "TRemoteControl.hpp"
+#include "TRemoteServer.hpp"
+
+#include "engine/EngineHarness.hpp"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUdpSocket>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+#include <lo/lo.h>
+#include <memory>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+namespace {
+
+constexpr int kWait = 10000;
+
+struct THttpReply {
+    int Status = 0;
+    QByteArray Head;
+    QByteArray Body;
+    QJsonObject Json() const { return QJsonDocument::fromJson(Body).object(); }
+};
+
+// One request as its bytes over a fresh connection; the reply read whole.
+THttpReply Exchange(quint16 port, const QByteArray& request,
+                    const QHostAddress& to = QHostAddress(QHostAddress::LocalHost)) {
+    QTcpSocket socket;
+    socket.connectToHost(to, port);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, kWait));
+    socket.write(request);
+    QByteArray data;
+    THttpReply reply;
+    const auto complete = [&] {
+        data += socket.readAll();
+        const qsizetype end = data.indexOf("\r\n\r\n");
+        if (end < 0)
+            return false;
+        reply.Head = data.left(end);
+        const qsizetype at = reply.Head.toLower().indexOf("content-length:");
+        const qsizetype length =
+            at < 0 ? 0 : reply.Head.mid(at + 15).split('\r').first().trimmed().toLongLong();
+        if (data.size() < end + 4 + length)
+            return false;
+        reply.Body = data.mid(end + 4, length);
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(complete, kWait)) << request.left(60).toStdString();
+    reply.Status = reply.Head.mid(9, 3).toInt();
+    return reply;
+}
+
+QByteArray Request(const QByteArray& method, const QByteArray& path, quint16 port,
+                   const QByteArray& body = {},
+                   const QByteArray& extraHeaders = "Content-Type: application/json\r\n",
+                   QByteArray host = {}) {
+    if (host.isEmpty())
+        host = "127.0.0.1:" + QByteArray::number(port);
+    return method + ' ' + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders +
+           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// This machine's first address that is not a loopback one: commands from there count as from
+// another computer.
+QHostAddress NetworkAddress() {
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        if (!(interface.flags() & QNetworkInterface::IsUp) ||
+            (interface.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                return entry.ip();
+    }
+    return {};
+}
+
+class RemoteServerTest : public ::testing::Test {
+protected:
+    EngineWorld world;
+    TRemoteControl remote{world.engine};
+    quint16 port = 0;
+
+    void SetUp() override { world.Prepare(0, 5, 2); }
+
+    void Start(TRemoteSettings settings = {}) {
+        settings.Enabled = true;
+        settings.Port = 0;
+        ASSERT_EQ(remote.Apply(settings), QString());
+        port = remote.Port();
+        ASSERT_NE(port, 0);
+    }
+    THttpReply Post(const QByteArray& path, const QByteArray& body = {}) {
+        return Exchange(port, Request("POST", path, port, body));
+    }
+    THttpReply Get(const QByteArray& path) {
+        return Exchange(port, Request("GET", path, port, {}, {}));
+    }
+};
+
+// A WebSocket client that keeps every message it receives.
+struct TFeedClient {
+    explicit TFeedClient(quint16 port, const QString& origin = {})
+        : socket(origin) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            messages.push_back(QJsonDocument::fromJson(text.toUtf8()).object());
+        });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
+    }
+    bool WaitFor(std::size_t count) {
+        return QTest::qWaitFor([&] { return messages.size() >= count; }, kWait);
+    }
+    QWebSocket socket;
+    std::vector<QJsonObject> messages;
+};
+
+} // namespace
+
+TEST_F(RemoteServerTest, EachEndpointAnswersAsTheOperatorsControlsWould) {
+    Start();
+    struct Case {
+        const char* name;
+        QByteArray request;
+        int status;
+    } cases[] = {
+        {"state", Request("GET", "/api/state", port, {}, {}), 200},
+        {"the viewer page", Request("GET", "/", port, {}, {}), 200},
+        {"pause while stopped", Request("POST", "/api/pause", port), 409},
+        {"run", Request("POST", "/api/run", port), 200},
+        {"run while running", Request("POST", "/api/run", port), 409},
+        {"pause", Request("POST", "/api/pause", port, "{}"), 200},
+        {"jump while paused", Request("POST", "/api/jump", port), 200},
+        {"set start", Request("POST", "/api/setstart", port), 200},
+        {"times", Request("POST", "/api/times", port, R"({"start": 90})"), 200},
+        {"a body that is no JSON", Request("POST", "/api/run", port, "{run"), 400},
+        {"a JSON array", Request("POST", "/api/run", port, "[]"), 400},
+        {"an unknown field", Request("POST", "/api/times", port, R"({"end": 3})"), 400},
+        {"out of range", Request("POST", "/api/times", port, R"({"start": 360000})"), 400},
+        {"a message of 1001 characters",
+         Request("POST", "/api/message", port, R"({"text": ")" + QByteArray(1001, 'a') + "\"}"),
+         400},
+        {"no such address", Request("GET", "/api/nothing", port, {}, {}), 404},
+        {"no files from disk", Request("GET", "/etc/passwd", port, {}, {}), 404},
+        {"a command by GET", Request("GET", "/api/run", port, {}, {}), 405},
+        {"state by POST", Request("POST", "/api/state", port), 405},
+        {"a browser's pre-flight", Request("OPTIONS", "/api/run", port, {}, {}), 405},
+        {"a command as a form",
+         Request("POST", "/api/run", port, {}, "Content-Type: text/plain\r\n"), 415},
+        {"a body over 16 KiB",
+         Request("POST", "/api/message", port, QByteArray(16 * 1024 + 1, ' ')), 413},
+        {"a foreign Host header",
+         Request("GET", "/api/state", port, {}, {},
+                 "rebound.example.com:" + QByteArray::number(port)),
+         403},
+        {"a command from a page of another site",
+         Request("POST", "/api/run", port, {},
+                 "Content-Type: application/json\r\nOrigin: http://evil.example\r\n"),
+         403},
+        {"localhost by name", Request("GET", "/api/state", port, {}, {}, "localhost"), 200},
+    };
+    for (const Case& c : cases) {
+        const THttpReply reply = Exchange(port, c.request);
+        EXPECT_EQ(reply.Status, c.status) << c.name << ": " << reply.Body.toStdString();
+        EXPECT_FALSE(reply.Head.toLower().contains("access-control-")) << c.name;
+        if (c.status >= 400) {
+            EXPECT_FALSE(reply.Json().value(QLatin1String("error")).toString().isEmpty()) << c.name;
+        }
+    }
+    EXPECT_EQ(world.engine.Counter.StartTime, 90);
+}
+
+TEST_F(RemoteServerTest, AHugeBodyIsRefusedBeforeItIsReadWhole) {
+    Start();
+    QTcpSocket socket;
+    QByteArray reply;
+    // Read as it comes: a closed socket drops what it still holds.
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { reply += socket.readAll(); });
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    ASSERT_TRUE(socket.waitForConnected(kWait));
+    // A body announced and sent far beyond the limit, as a flood would.
+    socket.write("POST /api/message HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                 "application/json\r\nContent-Length: 104857600\r\n\r\n");
+    const QByteArray chunk(64 * 1024, 'a');
+    for (int i = 0; i < 64 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        socket.write(chunk);
+        (void)QTest::qWaitFor([&] { return socket.bytesToWrite() == 0; }, 1000);
+    }
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, kWait))
+        << "the connection is closed";
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 413")) << reply.left(40).toStdString();
+    EXPECT_EQ(Get("/api/state").Status, 200) << "the server goes on";
+}
+
+TEST_F(RemoteServerTest, ACommandAnswersWithTheNewStateAndAGrowingSequence) {
+    Start();
+    const QJsonObject before = Get("/api/state").Json();
+    const THttpReply reply = Post("/api/run");
+    ASSERT_EQ(reply.Status, 200);
+    const QJsonObject after = reply.Json();
+    EXPECT_EQ(after.value(QLatin1String("state")).toString(), QStringLiteral("running"));
+    EXPECT_GT(after.value(QLatin1String("seq")).toInteger(),
+              before.value(QLatin1String("seq")).toInteger());
+    QJsonObject expected = RemoteStateJson(world.engine);
+    expected[QLatin1String("seq")] = after.value(QLatin1String("seq"));
+    EXPECT_EQ(after, expected);
+    EXPECT_TRUE(Get("/").Body.contains("<html")) << "the embedded viewer";
+}
+
+TEST_F(RemoteServerTest, TooManyCommandsASecondFromOneAddressAreRefused) {
+    Start();
+    // Sixty commands sent at once on sixty connections.
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    for (int i = 0; i < 60; ++i) {
+        sockets.push_back(std::make_unique<QTcpSocket>());
+        sockets.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(sockets.begin(), sockets.end(), [](const auto& s) {
+                return s->state() == QAbstractSocket::ConnectedState;
+            });
+        },
+        kWait));
+    for (auto& s : sockets)
+        s->write(Request("POST", "/api/times", port, "{}"));
+    std::vector<QByteArray> replies(sockets.size());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            bool all = true;
+            for (std::size_t i = 0; i < sockets.size(); ++i) {
+                replies[i] += sockets[i]->readAll();
+                all = all && replies[i].contains("\r\n\r\n");
+            }
+            return all;
+        },
+        kWait));
+    int refused = 0;
+    for (const QByteArray& r : replies)
+        refused += r.startsWith("HTTP/1.1 429") ? 1 : 0;
+    EXPECT_GE(refused, 1);
+    EXPECT_LE(refused, 10);
+}
+
+TEST_F(RemoteServerTest, OtherComputersNeedThePinAndAreLockedOutAfterFiveWrongOnes) {
+    const QHostAddress network = NetworkAddress();
+    if (network.isNull())
+        GTEST_SKIP() << "this machine has no network address besides the loopback one";
+    TRemoteSettings settings;
+    settings.Listen = RemoteListen::Network;
+    settings.PIN = "2468";
+    Start(settings);
+    QNetworkAccessManager client;
+    const auto post = [&](const QByteArray& path, const char* pin) {
+        QNetworkRequest request(QUrl(QStringLiteral("http://%1:%2%3")
+                                         .arg(network.toString())
+                                         .arg(port)
+                                         .arg(QString::fromLatin1(path))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        if (pin)
+            request.setRawHeader("X-Quorvane-PIN", pin);
+        std::unique_ptr<QNetworkReply> reply(client.post(request, QByteArray("{}")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, kWait));
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    const auto get = [&](const QByteArray& path) {
+        std::unique_ptr<QNetworkReply> reply(
+            client.get(QNetworkRequest(QUrl(QStringLiteral("http://%1:%2%3")
+                                                .arg(network.toString())
+                                                .arg(port)
+                                                .arg(QString::fromLatin1(path))))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, kWait));
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    };
+    EXPECT_EQ(get("/api/state"), 200);
+    EXPECT_EQ(post("/api/times", nullptr), 401);
+    EXPECT_EQ(post("/api/times", "2468"), 200);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(post("/api/times", "1111"), 401) << i;
+    EXPECT_EQ(post("/api/times", "2468"), 403) << "locked out, even with the right PIN";
+    EXPECT_EQ(get("/api/state"), 403);
+    EXPECT_EQ(Post("/api/times").Status, 200) << "the loopback address is another address";
+
+    // Without a PIN set, other computers may watch but not control.
+    settings.PIN.clear();
+    Start(settings);
+    QNetworkAccessManager fresh;
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://%1:%2/api/run").arg(network.toString()).arg(port)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    request.setRawHeader("X-Quorvane-PIN", "");
+    std::unique_ptr<QNetworkReply> reply(fresh.post(request, QByteArray()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, kWait));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 403);
+}
+
+TEST_F(RemoteServerTest, TheLoopbackSettingListensOnTheLoopbackAddressOnly) {
+    const QHostAddress network = NetworkAddress();
+    if (network.isNull())
+        GTEST_SKIP() << "this machine has no network address besides the loopback one";
+    Start();
+    QTcpSocket socket;
+    socket.connectToHost(network, port);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
+                                kWait));
+    EXPECT_NE(socket.error(), QAbstractSocket::UnknownSocketError);
+}
+
+TEST_F(RemoteServerTest, AWebSocketClientSeesEveryTimeTextInOrderWithoutGaps) {
+    Start();
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    EXPECT_EQ(client.messages[0].value(QLatin1String("type")).toString(), QStringLiteral("state"));
+
+    world.engine.actRun.Execute();
+    for (int tick = 0; tick < 5; ++tick) {
+        const std::size_t seen = client.messages.size();
+        world.Ticks(1);
+        ASSERT_TRUE(client.WaitFor(seen + 1)) << tick;
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return world.engine.CurrentState() == CounterState::Expired; }, kWait));
+    QTest::qWait(50);
+    std::vector<QString> times;
+    qint64 sequence = client.messages[0].value(QLatin1String("seq")).toInteger();
+    QString state = client.messages[0]
+                        .value(QLatin1String("state"))
+                        .toObject()
+                        .value(QLatin1String("state"))
+                        .toString();
+    for (std::size_t i = 1; i < client.messages.size(); ++i) {
+        const QJsonObject& m = client.messages[i];
+        EXPECT_EQ(m.value(QLatin1String("seq")).toInteger(), ++sequence) << "message " << i;
+        const QJsonObject changes = m.value(QLatin1String("changes")).toObject();
+        if (changes.contains(QLatin1String("time")))
+            times.push_back(changes.value(QLatin1String("time")).toString());
+        if (changes.contains(QLatin1String("state")))
+            state = changes.value(QLatin1String("state")).toString();
+    }
+    const std::vector<QString> expected{QStringLiteral("00:00:04"), QStringLiteral("00:00:03"),
+                                        QStringLiteral("00:00:02"), QStringLiteral("00:00:01"),
+                                        QStringLiteral("00:00:00")};
+    EXPECT_EQ(times, expected);
+    EXPECT_EQ(state, QStringLiteral("expired"));
+}
+
+TEST_F(RemoteServerTest, AWebSocketClientSendsCommandsAndGetsTheSameAnswers) {
+    Start();
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    const auto send = [&](const char* json) {
+        const std::size_t seen = client.messages.size();
+        client.socket.sendTextMessage(QString::fromUtf8(json));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (std::size_t i = seen; i < client.messages.size(); ++i)
+                    if (client.messages[i].value(QLatin1String("type")) == QLatin1String("answer"))
+                        return true;
+                return false;
+            },
+            kWait));
+        for (std::size_t i = seen; i < client.messages.size(); ++i)
+            if (client.messages[i].value(QLatin1String("type")) == QLatin1String("answer"))
+                return client.messages[i];
+        return QJsonObject();
+    };
+    QJsonObject answer = send(R"({"command": "run", "id": 7})");
+    EXPECT_EQ(answer.value(QLatin1String("status")).toInt(), 200);
+    EXPECT_EQ(answer.value(QLatin1String("id")).toInt(), 7);
+    EXPECT_EQ(world.engine.CurrentState(), CounterState::Running);
+    EXPECT_EQ(send(R"({"command": "run"})").value(QLatin1String("status")).toInt(), 409);
+    EXPECT_EQ(send(R"({"command": "fly"})").value(QLatin1String("status")).toInt(), 404);
+    EXPECT_EQ(send(R"({"command": "times", "start": -4})").value(QLatin1String("status")).toInt(),
+              400);
+    EXPECT_EQ(send("not json").value(QLatin1String("status")).toInt(), 400);
+    answer = send(R"({"command": "message", "text": "Two minutes"})");
+    EXPECT_EQ(answer.value(QLatin1String("status")).toInt(), 200);
+    EXPECT_EQ(world.engine.MessageText(), "Two minutes");
+    EXPECT_TRUE(answer.value(QLatin1String("state"))
+                    .toObject()
+                    .value(QLatin1String("message"))
+                    .toObject()
+                    .value(QLatin1String("visible"))
+                    .toBool());
+}
+
+TEST_F(RemoteServerTest, AWebSocketFromAnotherSiteIsRefusedAtTheUpgrade) {
+    Start();
+    struct Case {
+        const char* name;
+        QString origin;
+        bool accepted;
+    } cases[] = {
+        {"no origin", {}, true},
+        {"the viewer's own origin", QStringLiteral("http://127.0.0.1:%1").arg(port), true},
+        {"localhost", QStringLiteral("http://localhost:%1").arg(port), true},
+        {"another site", QStringLiteral("http://evil.example"), false},
+        {"this host on another port", QStringLiteral("http://127.0.0.1:%1").arg(port + 1), false},
+        {"a page from a file", QStringLiteral("null"), false},
+    };
+    for (const Case& c : cases) {
+        TFeedClient client(port, c.origin);
+        if (c.accepted) {
+            EXPECT_TRUE(client.WaitFor(1)) << c.name;
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }, kWait))
+                << c.name;
+            EXPECT_TRUE(client.messages.empty()) << c.name;
+        }
+    }
+    const THttpReply raw = Exchange(
+        port, "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+              "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+              "Origin: http://evil.example\r\n\r\n");
+    EXPECT_EQ(raw.Status, 403);
+}
+
+TEST_F(RemoteServerTest, OscCommandsRunAndMalformedPacketsAreIgnored) {
+    Start();
+    TOscReceiver* osc = remote.Osc();
+    ASSERT_NE(osc, nullptr);
+    lo_address target = lo_address_new("127.0.0.1", std::to_string(port).c_str());
+    lo_send(target, "/quorvane/start", "i", 42);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.engine.Counter.StartTime == 42; }, kWait));
+    lo_send(target, "/quorvane/setstart", "");
+    lo_send(target, "/quorvane/run", "");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return world.engine.CurrentState() == CounterState::Running; }, kWait));
+    EXPECT_EQ(world.engine.Counter.Count, 42);
+    lo_send(target, "/quorvane/message", "s", "Thank you");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return world.engine.MessageShowing(); }, kWait));
+    EXPECT_EQ(world.engine.MessageText(), "Thank you");
+    lo_send(target, "/quorvane/message/clear", "");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !world.engine.MessageShowing(); }, kWait));
+    EXPECT_EQ(osc->Executed(), 5);
+
+    // Wrong types, unknown addresses, missing arguments and bytes that are no OSC at all.
+    const int executed = osc->Executed();
+    lo_send(target, "/quorvane/start", "s", "60");
+    lo_send(target, "/quorvane/start", "f", 60.0f);
+    lo_send(target, "/quorvane/start", "");
+    lo_send(target, "/quorvane/explode", "");
+    lo_send(target, "/quorvane/message", "i", 3);
+    QUdpSocket raw;
+    for (const QByteArray& bytes :
+         {QByteArray("garbage"), QByteArray("/quorvane/run\0\0\0,i\0\0", 20), QByteArray(1, '\0'),
+          QByteArray("#bundle\0", 8)})
+        raw.writeDatagram(bytes, QHostAddress(QHostAddress::LocalHost), port);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return osc->Ignored() >= 6; }, kWait)) << osc->Ignored();
+    lo_send(target, "/quorvane/pause", "");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return world.engine.CurrentState() == CounterState::Paused; }, kWait))
+        << "still listening";
+    EXPECT_EQ(osc->Executed(), executed + 1);
+    EXPECT_EQ(world.engine.Counter.StartTime, 42);
+    lo_send(target, "/quorvane/pause", "");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return osc->Refused() == 1; }, kWait))
+        << "pause while paused is disabled";
+    lo_address_free(target);
+}
+
+TEST_F(RemoteServerTest, APortInUseIsReportedAndNothingListens) {
+    QTcpServer occupant;
+    ASSERT_TRUE(occupant.listen(QHostAddress(QHostAddress::LocalHost)));
+    TRemoteSettings settings;
+    settings.Enabled = true;
+    settings.Port = occupant.serverPort();
+    const QString error = remote.Apply(settings);
+    EXPECT_TRUE(error.contains(QString::number(occupant.serverPort()))) << error.toStdString();
+    EXPECT_FALSE(remote.Running());
+    // Switched off, nothing is listening and nothing is reported.
+    settings.Enabled = false;
+    EXPECT_EQ(remote.Apply(settings), QString());
+}
+
+TEST_F(RemoteServerTest, AtMost256WebSocketClientsAreServed) {
+    Start();
+    std::vector<std::unique_ptr<TFeedClient>> clients;
+    for (int i = 0; i < TRemoteServer::kMostWebSocketClients; ++i)
+        clients.push_back(std::make_unique<TFeedClient>(port));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::all_of(clients.begin(), clients.end(),
+                               [](const auto& c) { return !c->messages.empty(); });
+        },
+        kWait));
+    const THttpReply refused = Exchange(
+        port, "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+              "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n");
+    EXPECT_EQ(refused.Status, 503);
+    // One leaves; its place is free again.
+    clients.front()->socket.close();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return remote.Server()->WebSocketClients() < TRemoteServer::kMostWebSocketClients; },
+        kWait));
+    TFeedClient late(port);
+    EXPECT_TRUE(late.WaitFor(1));
+}

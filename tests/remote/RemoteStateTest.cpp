@@ -1,0 +1,239 @@
+#include "RemoteState.hpp"
+#include "RemoteCommands.hpp"
+#include "TRemoteGuard.hpp"
+
+#include "engine/EngineHarness.hpp"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+using namespace quorvane::testing;
+
+TEST(RemoteState, FollowsWhatTheWindowsShow) {
+    struct Case {
+        const char* name;
+        std::function<void(EngineWorld&)> act;
+        // Expected fields; nested objects as "object.key".
+        std::vector<std::pair<const char*, QJsonValue>> expected;
+    } cases[] = {
+        {"stopped at the start",
+         [](EngineWorld&) {},
+         {{"time", QStringLiteral("00:00:10")},
+          {"count", 10},
+          {"start", 10},
+          {"state", QStringLiteral("stopped")},
+          {"colour", QStringLiteral("#C0C0C0")},
+          {"mode", 0},
+          {"modeName", QStringLiteral("Count Down (T+ to Zero)")},
+          {"display", QStringLiteral("steady")},
+          {"commands.run", true},
+          {"commands.pause", false},
+          {"commands.jump", false}}},
+        {"running three ticks in",
+         [](EngineWorld& w) {
+             w.engine.actRun.Execute();
+             w.Ticks(3);
+         },
+         {{"time", QStringLiteral("00:00:07")},
+          {"count", 7},
+          {"state", QStringLiteral("running")},
+          {"colour", QStringLiteral("#008000")},
+          {"commands.run", false},
+          {"commands.pause", true},
+          {"commands.jump", true},
+          {"commands.setstart", false}}},
+        {"warning colour once the warning time is reached",
+         [](EngineWorld& w) {
+             w.engine.Controls.btWarnActive.SetChecked(true);
+             w.engine.actRun.Execute();
+             w.Ticks(5);
+         },
+         {{"state", QStringLiteral("warning")}, {"colour", QStringLiteral("#FFFF00")}}},
+        {"expired: red, the pie gone",
+         [](EngineWorld& w) {
+             w.engine.Controls.cbShowTimePie.SetChecked(true);
+             w.engine.actRun.Execute();
+             w.Ticks(10);
+         },
+         {{"state", QStringLiteral("expired")},
+          {"time", QStringLiteral("00:00:00")},
+          {"colour", QStringLiteral("#FF0000")},
+          {"pie.visible", false},
+          {"commands.setstart", true}}},
+        {"paused and flashing, in its hidden half",
+         [](EngineWorld& w) {
+             w.engine.Controls.edPauseDisplayMode.SetItemIndex(2);
+             w.engine.actRun.Execute();
+             w.Ticks(2);
+             w.engine.actPause.Execute();
+             w.engine.FlashTimerTimer();
+         },
+         {{"state", QStringLiteral("paused")},
+          {"colour", QStringLiteral("#0000FF")},
+          {"display", QStringLiteral("flashing")},
+          {"flashVisible", false},
+          {"time", QStringLiteral("00:00:08")}}},
+        {"blanked digits keep the time text",
+         [](EngineWorld& w) { w.engine.Controls.edStopDisplayMode.Choose(1); },
+         {{"display", QStringLiteral("blanked")}, {"time", QStringLiteral("00:00:10")}}},
+        {"the pie shows the share left",
+         [](EngineWorld& w) {
+             w.engine.Controls.cbShowTimePie.SetChecked(true);
+             w.engine.actRun.Execute();
+             w.Ticks(4);
+         },
+         {{"pie.visible", true}, {"pie.left", 0.6}}},
+        {"a message showing, with its mode and colour",
+         [](EngineWorld& w) {
+             w.engine.Controls.EdMessageColour.SetColour(0x00FF8040);
+             w.engine.Controls.edMessageMode.SetItemIndex(3);
+             w.engine.Controls.edtMessageText.SetText("Wrap up");
+             w.engine.actMessageSend.Execute();
+         },
+         {{"message.text", QStringLiteral("Wrap up")},
+          {"message.visible", true},
+          {"message.colour", QStringLiteral("#4080FF")},
+          {"message.mode", 3},
+          {"message.modeName", QStringLiteral("Msg Below Time")},
+          {"commands.message", false},
+          {"commands.message/clear", true}}},
+        {"blackout hides the pie",
+         [](EngineWorld& w) {
+             w.engine.Controls.cbShowTimePie.SetChecked(true);
+             w.engine.actRun.Execute();
+             w.engine.actBlackout.Execute();
+         },
+         {{"blackout", true}, {"pie.visible", false}}},
+        {"a clock mode has no pie and its own name",
+         [](EngineWorld& w) {
+             w.engine.Controls.cbShowTimePie.SetChecked(true);
+             w.clock.second = 13 * 3600 + 5 * 60 + 9;
+             w.Prepare(5, 0);
+         },
+         {{"time", QStringLiteral("13:05:09")},
+          {"modeName", QStringLiteral("24 Hour Clock hh:mm:ss")},
+          {"pie.visible", false}}},
+    };
+    for (const Case& c : cases) {
+        EngineWorld world;
+        world.Prepare(0, 10, 5);
+        c.act(world);
+        const QJsonObject json = RemoteStateJson(world.engine);
+        for (const auto& [key, value] : c.expected) {
+            const QStringList path = QString::fromLatin1(key).split(QLatin1Char('.'));
+            QJsonValue got = json.value(path.first());
+            if (path.size() > 1)
+                got = got.toObject().value(path.at(1));
+            EXPECT_EQ(got, value) << c.name << ": " << key << " is "
+                                  << QJsonDocument(QJsonArray{got}).toJson().toStdString();
+        }
+    }
+}
+
+TEST(RemoteState, ColoursAreWrittenAsHtmlRgb) {
+    EXPECT_EQ(ColourText(0x00000000), QStringLiteral("#000000"));
+    EXPECT_EQ(ColourText(0x000000FF), QStringLiteral("#FF0000"));
+    EXPECT_EQ(ColourText(0x00FF8001), QStringLiteral("#0180FF"));
+}
+
+TEST(RemoteCommands, CheckTheirArgumentsAndRefuseWhatTheOperatorCannotDo) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* arguments;
+        int status;
+    } cases[] = {
+        {"run while stopped", "run", "{}", 200},
+        {"pause while stopped is disabled", "pause", "{}", 409},
+        {"jump while stopped is disabled", "jump", "{}", 409},
+        {"restart without quick restart", "restart", "{}", 409},
+        {"clearing when no message shows", "message/clear", "{}", 409},
+        {"an unknown field", "run", R"({"now": true})", 400},
+        {"times within the editors' ranges", "times", R"({"start": 359999, "warning": 0})", 200},
+        {"no times at all", "times", "{}", 200},
+        {"a start past 99:59:59", "times", R"({"start": 360000})", 400},
+        {"negative seconds", "times", R"({"warning": -1})", 400},
+        {"fractions of a second", "times", R"({"autoPause": 1.5})", 400},
+        {"seconds as a text", "times", R"({"start": "60"})", 400},
+        {"a message without text", "message", "{}", 400},
+        {"an empty message", "message", R"({"text": "  "})", 400},
+        {"a message with a line break", "message", R"({"text": "a\nb"})", 400},
+        {"a message that is no text", "message", R"({"text": 5})", 400},
+    };
+    for (const Case& c : cases) {
+        EngineWorld world;
+        world.Prepare(0, 10);
+        const TRemoteCommand* command = RemoteCommandNamed(c.command);
+        ASSERT_NE(command, nullptr) << c.name;
+        const QJsonObject arguments = QJsonDocument::fromJson(c.arguments).object();
+        EXPECT_EQ(RunRemoteCommand(world.engine, *command, arguments).Status, c.status) << c.name;
+    }
+}
+
+TEST(RemoteCommands, MessageLengthIsCountedInCharacters) {
+    EngineWorld world;
+    world.Prepare(0, 10);
+    const TRemoteCommand& message = *RemoteCommandNamed("message");
+    // 1000 characters that take two UTF-16 units each fit; one more does not.
+    QString longest;
+    for (int i = 0; i < 1000; ++i)
+        longest += QString::fromUcs4(U"\U0001F600", 1);
+    EXPECT_EQ(RunRemoteCommand(world.engine, message,
+                               {{QStringLiteral("text"), longest + QLatin1Char('x')}})
+                  .Status,
+              400);
+    EXPECT_EQ(RunRemoteCommand(world.engine, message, {{QStringLiteral("text"), longest}}).Status,
+              200);
+    EXPECT_EQ(world.engine.MessageText(), longest.toStdString());
+    // While it shows, the editor is locked and a second message is refused.
+    EXPECT_EQ(
+        RunRemoteCommand(world.engine, message, {{QStringLiteral("text"), QStringLiteral("x")}})
+            .Status,
+        409);
+}
+
+TEST(RemoteCommands, TimesAreTypedIntoTheEditors) {
+    EngineWorld world;
+    world.Prepare(0, 10);
+    const TRemoteCommand& times = *RemoteCommandNamed("times");
+    ASSERT_EQ(RunRemoteCommand(world.engine, times,
+                               {{QStringLiteral("start"), 3723}, {QStringLiteral("autoPause"), 61}})
+                  .Status,
+              200);
+    const TControls& c = world.engine.Controls;
+    EXPECT_EQ(c.EdStartHours.Text(), "1");
+    EXPECT_EQ(c.EdStartMinutes.Text(), "2");
+    EXPECT_EQ(c.EdStartSeconds.Text(), "3");
+    EXPECT_EQ(world.engine.Counter.StartTime, 3723);
+    EXPECT_EQ(world.engine.Counter.AutoPauseTime, 61);
+    // As typing does, the count keeps its value until Set Start.
+    EXPECT_EQ(world.engine.Counter.Count, 10);
+}
+
+TEST(RemoteGuard, LocksOutAfterFiveWrongPinsAndCapsCommandsASecond) {
+    TRemoteGuard guard;
+    const QHostAddress a(QStringLiteral("192.0.2.7"));
+    const QHostAddress mapped(QStringLiteral("::ffff:192.0.2.7"));
+    const QHostAddress b(QStringLiteral("192.0.2.8"));
+    for (int i = 0; i < 4; ++i)
+        guard.WrongPin(a, 1000);
+    EXPECT_FALSE(guard.LockedOut(a, 1000));
+    guard.RightPin(a);
+    for (int i = 0; i < 4; ++i)
+        guard.WrongPin(a, 1000);
+    EXPECT_FALSE(guard.LockedOut(a, 1000)) << "a right PIN starts the count again";
+    guard.WrongPin(mapped, 2000);
+    EXPECT_TRUE(guard.LockedOut(a, 2000)) << "the same address written as IPv6";
+    EXPECT_TRUE(guard.LockedOut(a, 2000 + 59999));
+    EXPECT_FALSE(guard.LockedOut(a, 2000 + 60000));
+    EXPECT_FALSE(guard.LockedOut(b, 2000));
+
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(guard.TakeCommand(a, 5000 + i * 10)) << i;
+    EXPECT_FALSE(guard.TakeCommand(a, 5499));
+    EXPECT_TRUE(guard.TakeCommand(b, 5499)) << "another address has its own allowance";
+    EXPECT_TRUE(guard.TakeCommand(a, 6000)) << "the first of the fifty is a second old";
+}

@@ -10,27 +10,8 @@ for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  exec 7>&- 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The server picks a free display number and writes it to descriptor 3.
-Xvfb -displayfd 3 -screen 0 4480x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.05
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-export QT_QPA_PLATFORM=xcb
-unset DBUS_SESSION_BUS_ADDRESS
+source "$(dirname "$0")/../../xvfb-session.sh"
+start_xvfb 4480x1080
 
 # The monitors live as long as the splitter's connection: it runs until its input closes.
 mkfifo "$work/splitter-in"
@@ -45,17 +26,7 @@ done
 grep -q ready "$work/splitter.out" ||
   { echo "the screens were not split:" >&2; cat "$work/splitter.out" >&2; exit 1; }
 
-# A config folder of its own: no autostart, no user settings from the machine.
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
-  { echo "openbox did not start:" >&2; cat "$work/openbox.log" >&2; exit 1; }
+start_openbox
 
 export QUORVANE_SCREEN_SPLITTER=$splitter
 status=0

@@ -1,6 +1,8 @@
 #include "RemoteCommands.hpp"
 
+#include <QGuiApplication>
 #include <QJsonValue>
+#include <QScreen>
 #include <array>
 #include <cmath>
 #include <string>
@@ -12,6 +14,8 @@ namespace {
 // 99:59:59, the most the time editors hold.
 constexpr int kLongestTime = 99 * 3600 + 59 * 60 + 59;
 constexpr int kLongestMessage = 1000;
+// Far more than any screen's name, as X and Wayland give them ("HDMI-1", "DP-2").
+constexpr int kLongestScreenName = 256;
 
 using Kind = TRemoteArgument::Kind;
 
@@ -20,8 +24,13 @@ constexpr std::array<TRemoteArgument, 3> kTimeArguments{
     {{"start", Kind::Seconds, kLongestTime},
      {"warning", Kind::Seconds, kLongestTime},
      {"autoPause", Kind::Seconds, kLongestTime}}};
+constexpr std::array<TRemoteArgument, 1> kScreenArguments{
+    {{"name", Kind::Name, kLongestScreenName}}};
+constexpr std::array<TRemoteArgument, 1> kSwitchArguments{{{"on", Kind::Flag, 0}}};
 constexpr std::array<std::string_view, 1> kOscText{"text"};
 constexpr std::array<std::string_view, 1> kOscStart{"start"};
+constexpr std::array<std::string_view, 1> kOscName{"name"};
+constexpr std::array<std::string_view, 1> kOscOn{"on"};
 
 template <TCommand TTimerEngine::*Action> bool ActionEnabled(const TTimerEngine& engine) {
     return (engine.*Action).Enabled();
@@ -76,7 +85,39 @@ void RunTimes(TTimerEngine& engine, const QJsonObject& arguments) {
     typed("autoPause", c.EdAutoPauseHours, c.EdAutoPauseMinutes, c.EdAutoPauseSeconds);
 }
 
-const std::array<TRemoteCommand, 8> kCommands{{
+template <auto Control> bool ControlEnabled(const TTimerEngine& engine) {
+    return (engine.Controls.*Control).Enabled();
+}
+
+// A check box or check item set as the operator sets it: clicked when it is not as wanted, so
+// what a click starts (full screen, fitting) follows.
+template <TCheck TControls::*Check> void RunSwitch(TTimerEngine& engine, const QJsonObject& arguments) {
+    TCheck& check = engine.Controls.*Check;
+    if (check.Checked() != arguments.value(QLatin1String("on")).toBool())
+        check.Click();
+}
+
+QString ScreenName(const QJsonObject& arguments) {
+    return arguments.value(QLatin1String("name")).toString();
+}
+
+// The menu offers the connected screens, "As Placed" and the chosen one, connected or not; a
+// name the menu does not offer is most likely mistyped, and would leave the window as placed.
+QString ScreenRefusal(const TTimerEngine& engine, const QJsonObject& arguments) {
+    const QString name = ScreenName(arguments);
+    if (name.isEmpty() || name.toStdString() == engine.Controls.MnDisplayScreen.Text())
+        return {};
+    for (const TConnectedScreen& screen : ConnectedScreens())
+        if (screen.Name == name)
+            return {};
+    return QStringLiteral("no screen named \"%1\" is connected").arg(name);
+}
+
+void RunScreen(TTimerEngine& engine, const QJsonObject& arguments) {
+    engine.Controls.MnDisplayScreen.SetText(ScreenName(arguments).toStdString());
+}
+
+const std::array<TRemoteCommand, 12> kCommands{{
     {"run",
      "/api/run",
      "/quorvane/run",
@@ -129,6 +170,18 @@ const std::array<TRemoteCommand, 8> kCommands{{
      "no message is showing"},
     {"times", "/api/times", "/quorvane/start", kTimeArguments, kOscStart, TimesEnabled, RunTimes,
      "the time editors are disabled"},
+    {"screen", "/api/screen", "/quorvane/screen", kScreenArguments, kOscName,
+     ControlEnabled<&TControls::MnDisplayScreen>, RunScreen, "the screen cannot be chosen now",
+     ScreenRefusal},
+    {"fullscreen", "/api/fullscreen", "/quorvane/fullscreen", kSwitchArguments, kOscOn,
+     ControlEnabled<&TControls::MnFullScreen>, RunSwitch<&TControls::MnFullScreen>,
+     "full screen cannot be switched now"},
+    {"fittime", "/api/fittime", "/quorvane/fittime", kSwitchArguments, kOscOn,
+     ControlEnabled<&TControls::cbFitTime>, RunSwitch<&TControls::cbFitTime>,
+     "fitting the time cannot be switched now"},
+    {"fitmessage", "/api/fitmessage", "/quorvane/fitmessage", kSwitchArguments, kOscOn,
+     ControlEnabled<&TControls::cbFitMessage>, RunSwitch<&TControls::cbFitMessage>,
+     "fitting the message cannot be switched now"},
 }};
 
 template <typename Key> const TRemoteCommand* Find(std::string_view wanted, Key key) {
@@ -154,6 +207,11 @@ QString ArgumentError(const TRemoteArgument& argument, const QJsonValue& value) 
                 .arg(argument.Maximum);
         return {};
     }
+    if (argument.Type == Kind::Flag) {
+        if (!value.isBool())
+            return QStringLiteral("\"%1\" must be true or false").arg(name);
+        return {};
+    }
     if (!value.isString())
         return QStringLiteral("\"%1\" must be a text").arg(name);
     const QString text = value.toString();
@@ -164,12 +222,21 @@ QString ArgumentError(const TRemoteArgument& argument, const QJsonValue& value) 
     for (const QChar ch : text)
         if (ch.unicode() < 32 || ch.unicode() == 127)
             return QStringLiteral("\"%1\" must be one line without control characters").arg(name);
-    if (text.trimmed().isEmpty())
+    if (argument.Type == Kind::Text && text.trimmed().isEmpty())
         return QStringLiteral("\"%1\" must not be empty").arg(name);
     return {};
 }
 
 } // namespace
+
+QList<TConnectedScreen> ConnectedScreens() {
+    QList<TConnectedScreen> connected;
+    if (!qGuiApp)
+        return connected;
+    for (const QScreen* screen : QGuiApplication::screens())
+        connected.push_back({screen->name(), screen->size().width(), screen->size().height()});
+    return connected;
+}
 
 std::span<const TRemoteCommand> RemoteCommands() {
     return kCommands;
@@ -200,12 +267,17 @@ TRemoteAnswer RunRemoteCommand(TTimerEngine& engine, const TRemoteCommand& comma
         if (!error.isEmpty())
             return {400, error};
     }
-    // A text argument is what the command is for.
+    // Times not given stay as they are; any other argument is what the command is for.
     for (const TRemoteArgument& argument : command.Arguments)
-        if (argument.Type == Kind::Text && !arguments.contains(Name(argument.Name)))
+        if (argument.Type != Kind::Seconds && !arguments.contains(Name(argument.Name)))
             return {400, QStringLiteral("\"%1\" is missing").arg(Name(argument.Name))};
     if (!command.Enabled(engine))
         return {409, QString::fromUtf8(command.DisabledReason)};
+    if (command.Refusal) {
+        QString refusal = command.Refusal(engine, arguments);
+        if (!refusal.isEmpty())
+            return {409, std::move(refusal)};
+    }
     command.Run(engine, arguments);
     return {};
 }

@@ -3,18 +3,24 @@
 #include "TimerEngine.hpp"
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <span>
 #include <string_view>
 
 namespace quorvane {
 
-// One argument of a remote command: a text or whole seconds, with its limits.
+// One argument of a remote command, with its limits.
 struct TRemoteArgument {
-    enum class Kind { Text, Seconds };
+    enum class Kind {
+        Text,    // one line, not empty
+        Name,    // one line, which may be empty
+        Seconds, // whole seconds
+        Flag,    // true or false; over OSC also the integers 1 and 0
+    };
     std::string_view Name;
     Kind Type;
-    int Maximum; // seconds: the largest value; text: the most characters
+    int Maximum; // seconds: the largest value; texts: the most characters; flags: unused
 };
 
 // One remote command, the same over HTTP, WebSocket and OSC.
@@ -29,12 +35,24 @@ struct TRemoteCommand {
     // Runs it as the operator's action; the arguments have been checked.
     void (*Run)(TTimerEngine& engine, const QJsonObject& arguments);
     const char* DisabledReason;
+    // Why the command cannot take these (checked) arguments now, when it cannot; null for the
+    // commands that take whatever passes the argument check.
+    QString (*Refusal)(const TTimerEngine& engine, const QJsonObject& arguments) = nullptr;
 };
 
 std::span<const TRemoteCommand> RemoteCommands();
 const TRemoteCommand* RemoteCommandNamed(std::string_view name);
 const TRemoteCommand* RemoteCommandAtPath(std::string_view path);
 const TRemoteCommand* RemoteCommandAtOscAddress(std::string_view address);
+
+// The names of the connected screens, as the windowing system names them and the "Display
+// Screen" menu lists them, with their sizes; none without a graphical application.
+struct TConnectedScreen {
+    QString Name;
+    int Width = 0;
+    int Height = 0;
+};
+QList<TConnectedScreen> ConnectedScreens();
 
 // The answer to a command, as HTTP status codes: 200 done, 400 bad arguments, 409 disabled.
 struct TRemoteAnswer {

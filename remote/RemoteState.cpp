@@ -82,6 +82,19 @@ QJsonObject RemoteStateJson(const TTimerEngine& engine) {
     attention[QLatin1String("hidden")] = effects.Attention && effects.Hidden;
     attention[QLatin1String("colour")] = ColourText(effects.AlertColour);
 
+    // The display window's screen and texts, with the screens it can be put on.
+    QJsonArray connected;
+    for (const TConnectedScreen& screen : ConnectedScreens())
+        connected.push_back(QJsonObject{{QLatin1String("name"), screen.Name},
+                                        {QLatin1String("width"), screen.Width},
+                                        {QLatin1String("height"), screen.Height}});
+    QJsonObject screens;
+    screens[QLatin1String("display")] = FromBytes(c.MnDisplayScreen.Text());
+    screens[QLatin1String("fullScreen")] = c.MnFullScreen.Checked();
+    screens[QLatin1String("fitTime")] = c.cbFitTime.Checked();
+    screens[QLatin1String("fitMessage")] = c.cbFitMessage.Checked();
+    screens[QLatin1String("connected")] = connected;
+
     QJsonObject commands;
     for (const TRemoteCommand& command : RemoteCommands())
         commands[QLatin1String(command.Name.data(), static_cast<qsizetype>(command.Name.size()))] =
@@ -107,6 +120,7 @@ QJsonObject RemoteStateJson(const TTimerEngine& engine) {
     json[QLatin1String("attention")] = attention;
     json[QLatin1String("message")] = message;
     json[QLatin1String("pie")] = pie;
+    json[QLatin1String("screens")] = screens;
     json[QLatin1String("commands")] = commands;
     return json;
 }

@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QSocketNotifier>
 #include <lo/lo.h>
 #include <string>
@@ -28,6 +29,30 @@ int Handle(const char* path, const char* types, lo_arg** argv, int argc, lo_mess
 void ErrorHandler(int /*number*/, const char* message, const char* /*where*/) {
     t_lastError = message ? message : "";
     ++t_errors;
+}
+
+// The OSC argument as the command's JSON argument; undefined when its type is not the one the
+// argument takes. A flag comes as OSC's true and false, or as an integer (many controllers send
+// only numbers): 0 and 1 are false and true, any other stays a number for the command to refuse.
+QJsonValue OscValue(TRemoteArgument::Kind kind, char type, const lo_arg* value) {
+    using Kind = TRemoteArgument::Kind;
+    switch (kind) {
+    case Kind::Text:
+    case Kind::Name:
+        return type == LO_STRING ? QJsonValue(QString::fromUtf8(&value->s))
+                                 : QJsonValue(QJsonValue::Undefined);
+    case Kind::Seconds:
+        return type == LO_INT32 ? QJsonValue(value->i) : QJsonValue(QJsonValue::Undefined);
+    case Kind::Flag:
+        if (type == LO_TRUE || type == LO_FALSE)
+            return type == LO_TRUE;
+        if (type != LO_INT32)
+            return QJsonValue(QJsonValue::Undefined);
+        if (value->i == 0 || value->i == 1)
+            return value->i == 1;
+        return value->i;
+    }
+    return QJsonValue(QJsonValue::Undefined);
 }
 
 } // namespace
@@ -96,18 +121,14 @@ void TOscReceiver::Dispatch(const char* path, const char* types, void* const* ar
         for (const TRemoteArgument& a : command->Arguments)
             if (a.Name == name)
                 argument = &a;
-        const bool text = argument && argument->Type == TRemoteArgument::Kind::Text;
-        const char wanted = text ? LO_STRING : LO_INT32;
-        if (!argument || types[i] != wanted) {
+        const QJsonValue value =
+            argument ? OscValue(argument->Type, types[i], static_cast<const lo_arg*>(argv[i]))
+                     : QJsonValue(QJsonValue::Undefined);
+        if (value.isUndefined()) {
             ++m_ignored;
             return;
         }
-        const auto* value = static_cast<const lo_arg*>(argv[i]);
-        const QString key = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        if (text)
-            arguments[key] = QString::fromUtf8(&value->s);
-        else
-            arguments[key] = value->i;
+        arguments[QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))] = value;
     }
     // OSC has no PIN: a packet from another computer comes here only when the operator allowed
     // it.

@@ -4,7 +4,9 @@
 #include "TRemoteServer.hpp"
 #include "TimerEngine.hpp"
 
+#include <QGuiApplication>
 #include <QNetworkInterface>
+#include <QScreen>
 #include <QTimer>
 
 namespace quorvane {
@@ -31,8 +33,22 @@ TRemoteControl::TRemoteControl(TTimerEngine& engine, QObject* parent)
              &c.EdWarnHours, &c.EdWarnMinutes, &c.EdWarnSeconds, &c.EdAutoPauseHours,
              &c.EdAutoPauseMinutes, &c.EdAutoPauseSeconds, &c.EdBackColour, &c.EdMessageColour,
              &c.cbTransparent, &c.cbShowTimePie, &c.edMessageMode, &c.edMessageDisplayMode,
-             &c.MnDisplayWindow})
+             &c.MnDisplayWindow, &c.MnDisplayScreen, &c.MnFullScreen, &c.cbFitTime,
+             &c.cbFitMessage})
         watch(control->Changed);
+    // The state lists the connected screens, which come and go without the engine.
+    if (qGuiApp) {
+        const auto watchScreen = [this](QScreen* screen) {
+            connect(screen, &QScreen::geometryChanged, this, &TRemoteControl::EngineChanged);
+        };
+        for (QScreen* screen : QGuiApplication::screens())
+            watchScreen(screen);
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+            watchScreen(screen);
+            EngineChanged();
+        });
+        connect(qGuiApp, &QGuiApplication::screenRemoved, this, &TRemoteControl::EngineChanged);
+    }
 }
 
 TRemoteControl::~TRemoteControl() {

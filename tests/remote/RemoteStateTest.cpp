@@ -116,6 +116,24 @@ TEST(RemoteState, FollowsWhatTheWindowsShow) {
          {{"time", QStringLiteral("13:05:09")},
           {"modeName", QStringLiteral("24 Hour Clock hh:mm:ss")},
           {"pie.visible", false}}},
+        {"the display window's screen settings as the operator left them",
+         [](EngineWorld&) {},
+         {{"screens.display", QString()},
+          {"screens.fullScreen", false},
+          {"screens.fitTime", false},
+          {"screens.fitMessage", false},
+          {"screens.connected", QJsonArray()},
+          {"commands.fullscreen", true}}},
+        {"a chosen screen, full screen and fitted time",
+         [](EngineWorld& w) {
+             w.engine.Controls.MnDisplayScreen.SetText("DP-2");
+             w.engine.Controls.MnFullScreen.SetChecked(true);
+             w.engine.Controls.cbFitTime.SetChecked(true);
+         },
+         {{"screens.display", QStringLiteral("DP-2")},
+          {"screens.fullScreen", true},
+          {"screens.fitTime", true},
+          {"screens.fitMessage", false}}},
     };
     for (const Case& c : cases) {
         EngineWorld world;
@@ -162,6 +180,16 @@ TEST(RemoteCommands, CheckTheirArgumentsAndRefuseWhatTheOperatorCannotDo) {
         {"an empty message", "message", R"({"text": "  "})", 400},
         {"a message with a line break", "message", R"({"text": "a\nb"})", 400},
         {"a message that is no text", "message", R"({"text": 5})", 400},
+        {"full screen on", "fullscreen", R"({"on": true})", 200},
+        {"full screen as a number", "fullscreen", R"({"on": 1})", 400},
+        {"full screen without saying which", "fullscreen", "{}", 400},
+        {"fitting the message off", "fitmessage", R"({"on": false})", 200},
+        {"fitting the time as a text", "fittime", R"({"on": "yes"})", 400},
+        {"as placed", "screen", R"({"name": ""})", 200},
+        {"a screen that is not connected", "screen", R"({"name": "HDMI-9"})", 409},
+        {"a screen named on two lines", "screen", R"({"name": "HDMI-1
+x"})", 400},
+        {"a screen without a name", "screen", "{}", 400},
     };
     for (const Case& c : cases) {
         EngineWorld world;
@@ -211,6 +239,49 @@ TEST(RemoteCommands, TimesAreTypedIntoTheEditors) {
     EXPECT_EQ(world.engine.Counter.AutoPauseTime, 61);
     // As typing does, the count keeps its value until Set Start.
     EXPECT_EQ(world.engine.Counter.Count, 10);
+}
+
+TEST(RemoteCommands, ScreenSettingsAreClickedAsTheOperatorClicksThem) {
+    EngineWorld world;
+    world.Prepare(0, 10);
+    TControls& c = world.engine.Controls;
+    // Clicking is what makes the display window act; setting alone would not.
+    int fullScreenClicks = 0;
+    c.MnFullScreen.OnClick = [&] { ++fullScreenClicks; };
+    const auto run = [&](const char* name, const QJsonObject& arguments) {
+        return RunRemoteCommand(world.engine, *RemoteCommandNamed(name), arguments).Status;
+    };
+    const QJsonObject on{{QStringLiteral("on"), true}};
+    const QJsonObject off{{QStringLiteral("on"), false}};
+    ASSERT_EQ(run("fullscreen", on), 200);
+    EXPECT_TRUE(c.MnFullScreen.Checked());
+    EXPECT_EQ(fullScreenClicks, 1);
+    // Asked for what it already is, it stays: no second click that would toggle it back.
+    ASSERT_EQ(run("fullscreen", on), 200);
+    EXPECT_TRUE(c.MnFullScreen.Checked());
+    EXPECT_EQ(fullScreenClicks, 1);
+    ASSERT_EQ(run("fullscreen", off), 200);
+    EXPECT_FALSE(c.MnFullScreen.Checked());
+    EXPECT_EQ(fullScreenClicks, 2);
+    ASSERT_EQ(run("fittime", on), 200);
+    ASSERT_EQ(run("fitmessage", on), 200);
+    EXPECT_TRUE(c.cbFitTime.Checked());
+    EXPECT_TRUE(c.cbFitMessage.Checked());
+
+    // The chosen screen from the settings file, not connected now, can be chosen again, as the
+    // menu lists it; as placed clears the choice.
+    c.MnDisplayScreen.SetText("DP-3");
+    EXPECT_EQ(run("screen", {{QStringLiteral("name"), QStringLiteral("DP-3")}}), 200);
+    EXPECT_EQ(c.MnDisplayScreen.Text(), "DP-3");
+    const QJsonObject placed{{QStringLiteral("name"), QString()}};
+    EXPECT_EQ(run("screen", placed), 200);
+    EXPECT_EQ(c.MnDisplayScreen.Text(), "");
+    const TRemoteAnswer missing =
+        RunRemoteCommand(world.engine, *RemoteCommandNamed("screen"),
+                         {{QStringLiteral("name"), QStringLiteral("DP-3")}});
+    EXPECT_EQ(missing.Status, 409);
+    EXPECT_EQ(missing.Error, QStringLiteral("no screen named \"DP-3\" is connected"));
+    EXPECT_EQ(c.MnDisplayScreen.Text(), "");
 }
 
 TEST(RemoteGuard, LocksOutAfterFiveWrongPinsAndCapsCommandsASecond) {

@@ -7,11 +7,13 @@
 
 #include "engine/EngineHarness.hpp"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkReply>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -471,6 +473,82 @@ TEST_F(RemoteServerTest, OscCommandsRunAndMalformedPacketsAreIgnored) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return osc->Refused() == 1; }, kWait))
         << "pause while paused is disabled";
     lo_address_free(target);
+}
+
+TEST_F(RemoteServerTest, TheDisplayWindowsScreenSettingsAreSetOverEachWayIn) {
+    Start();
+    TControls& c = world.engine.Controls;
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    // The screens the state lists are the ones the program sees.
+    const QJsonArray connected = client.messages.front()
+                                     .value(QLatin1String("state"))
+                                     .toObject()
+                                     .value(QLatin1String("screens"))
+                                     .toObject()
+                                     .value(QLatin1String("connected"))
+                                     .toArray();
+    ASSERT_EQ(connected.size(), QGuiApplication::screens().size());
+    const QString screenName = QGuiApplication::screens().first()->name();
+    EXPECT_EQ(connected.first().toObject().value(QLatin1String("name")).toString(), screenName);
+    const auto lastScreens = [&] {
+        for (auto it = client.messages.rbegin(); it != client.messages.rend(); ++it) {
+            const QJsonObject changes = it->value(QLatin1String("changes")).toObject();
+            if (changes.contains(QLatin1String("screens")))
+                return changes.value(QLatin1String("screens")).toObject();
+        }
+        return QJsonObject();
+    };
+    const auto pushed = [&](const char* key, const QJsonValue& value) {
+        return QTest::qWaitFor([&] { return lastScreens().value(QLatin1String(key)) == value; },
+                               kWait);
+    };
+
+    // HTTP, and every client hears of it.
+    ASSERT_EQ(Post("/api/fittime", R"({"on": true})").Status, 200);
+    EXPECT_TRUE(c.cbFitTime.Checked());
+    EXPECT_TRUE(pushed("fitTime", true));
+    const THttpReply wrongScreen = Post("/api/screen", R"({"name": "HDMI-9"})");
+    EXPECT_EQ(wrongScreen.Status, 409);
+    EXPECT_EQ(wrongScreen.Json().value(QLatin1String("error")).toString(),
+              QStringLiteral("no screen named \"HDMI-9\" is connected"));
+    EXPECT_EQ(Post("/api/fullscreen", R"({"on": "yes"})").Status, 400);
+
+    // WebSocket.
+    client.socket.sendTextMessage(QStringLiteral(R"({"command": "fitmessage", "on": true})"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.cbFitMessage.Checked(); }, kWait));
+    EXPECT_TRUE(pushed("fitMessage", true));
+
+    // OSC: true and false as OSC has them, or as 1 and 0.
+    lo_address target = lo_address_new("127.0.0.1", std::to_string(port).c_str());
+    lo_send(target, "/quorvane/fullscreen", "T");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c.MnFullScreen.Checked(); }, kWait));
+    EXPECT_TRUE(pushed("fullScreen", true));
+    lo_send(target, "/quorvane/fullscreen", "i", 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.MnFullScreen.Checked(); }, kWait));
+    lo_send(target, "/quorvane/fittime", "F");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !c.cbFitTime.Checked(); }, kWait));
+    lo_send(target, "/quorvane/screen", "s", screenName.toUtf8().constData());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return c.MnDisplayScreen.Text() == screenName.toStdString(); }, kWait));
+    EXPECT_TRUE(pushed("display", screenName));
+    TOscReceiver* osc = remote.Osc();
+    const int refused = osc->Refused();
+    const int ignored = osc->Ignored();
+    lo_send(target, "/quorvane/fullscreen", "i", 2);        // no flag: refused
+    lo_send(target, "/quorvane/screen", "s", "nowhere");     // not connected: refused
+    lo_send(target, "/quorvane/fitmessage", "f", 1.0f);      // a float: ignored
+    lo_send(target, "/quorvane/screen", "i", 1);             // a number for a name: ignored
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return osc->Refused() == refused + 2 && osc->Ignored() == ignored + 2; }, kWait))
+        << osc->Refused() << " refused, " << osc->Ignored() << " ignored";
+    EXPECT_FALSE(c.MnFullScreen.Checked());
+    EXPECT_EQ(c.MnDisplayScreen.Text(), screenName.toStdString());
+    lo_address_free(target);
+
+    // The operator's own change reaches the remote too.
+    c.MnDisplayScreen.SetText("");
+    EXPECT_TRUE(pushed("display", QString()));
 }
 
 TEST_F(RemoteServerTest, APortInUseIsReportedAndNothingListens) {

@@ -1,8 +1,8 @@
 // ScreenSplitter [--take-output] NAME=WIDTHxHEIGHT+X+Y...: cuts the X server's one screen into
 // named monitors, the way a desktop with several displays presents them, so that the program sees
 // several screens under Xvfb. The server keeps a monitor only while the client that made it stays
-// connected, so this runs until its standard input closes; "ready" on standard output says the
-// monitors are in place. With --take-output the first monitor takes the server's output, which
+// connected, so this runs until its standard input closes, and then unplugs them; "ready" on
+// standard output says the monitors are in place. With --take-output the first monitor takes the server's output, which
 // removes the monitor the server makes for the whole screen.
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     Display* display = XOpenDisplay(nullptr);
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     XRRScreenResources* resources = XRRGetScreenResources(display, root);
     bool takeOutput = false;
     bool first = true;
+    std::vector<Atom> made;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--take-output") {
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
         const bool withOutput = takeOutput && first && resources && resources->noutput > 0;
         XRRMonitorInfo* monitor = XRRAllocateMonitor(display, withOutput ? 1 : 0);
         monitor->name = XInternAtom(display, name, False);
+        made.push_back(monitor->name);
         monitor->x = x;
         monitor->y = y;
         monitor->width = width;
@@ -55,6 +58,11 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
     }
+    // The server drops a client's monitors when it goes, but tells no one: deleted here, every
+    // client hears that the screen went.
+    for (const Atom name : made)
+        XRRDeleteMonitor(display, root, name);
+    XSync(display, False);
     if (resources)
         XRRFreeScreenResources(resources);
     XCloseDisplay(display);

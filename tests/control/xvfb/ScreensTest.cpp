@@ -5,13 +5,19 @@
 #include "FittedFont.hpp"
 #include "ScreenChoice.hpp"
 #include "TDisplayLabel.hpp"
+#include "TRemoteControl.hpp"
 #include "TempFolderTest.hpp"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QTcpSocket>
+#include <QWebSocket>
 #include <QWindow>
 #include <functional>
 
@@ -108,6 +114,39 @@ std::string SettingsFile(const char* screen, bool fitTime = false) {
     return std::string("[Windows]\r\nDisplay Visible=1\r\nDisplay Left=50\r\nDisplay Top=60\r\n"
                        "Display Width=600\r\nDisplay Height=300\r\n[Screens]\r\nDisplay Screen=") +
            screen + "\r\nFit Time=" + (fitTime ? "1" : "0") + "\r\n";
+}
+
+// A command to the remote as a controller sends it; the reply's status and body.
+std::pair<int, QJsonObject> Post(quint16 port, const char* path, const QByteArray& body) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    if (!socket.waitForConnected(kWait))
+        return {0, {}};
+    socket.write("POST " + QByteArray(path) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                 "Content-Type: application/json\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    QByteArray reply;
+    qsizetype end = -1;
+    const auto whole = [&] {
+        reply += socket.readAll();
+        end = reply.indexOf("\r\n\r\n");
+        const qsizetype at = reply.toLower().indexOf("content-length:");
+        return end >= 0 && at >= 0 &&
+               reply.size() >= end + 4 + reply.mid(at + 15).split('\r').first().trimmed().toInt();
+    };
+    if (!QTest::qWaitFor(whole, kWait))
+        return {0, {}};
+    return {reply.mid(9, 3).toInt(), QJsonDocument::fromJson(reply.mid(end + 4)).object()};
+}
+
+QStringList ConnectedIn(const QJsonObject& screens) {
+    QStringList names;
+    for (const QJsonValue& screen : screens.value(QLatin1String("connected")).toArray())
+        names << QStringLiteral("%1 %2x%3")
+                     .arg(screen[QLatin1String("name")].toString())
+                     .arg(screen[QLatin1String("width")].toInt())
+                     .arg(screen[QLatin1String("height")].toInt());
+    return names;
 }
 
 struct Screens : TempFolderTest, ControlWorld {
@@ -257,6 +296,73 @@ TEST_F(Screens, TheChosenScreenNotConnectedOpensAsPlacedAndTakesTheWindowWhenPlu
     ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("DP-3")));
     splitter.closeWriteChannel();
     ASSERT_TRUE(splitter.waitForFinished(kWait));
+    // Unplugged again, for the tests that follow.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen("DP-3") == nullptr; }, kWait));
+}
+
+TEST_F(Screens, TheRemoteChoosesTheScreenAndFullScreenAsTheMenuDoes) {
+    Start(SettingsFile(""));
+    ASSERT_TRUE(FrameBecomes(Display(), QRect(50, 60, 600, 300)));
+    TRemoteControl remote(window->Engine());
+    TRemoteSettings on;
+    on.Enabled = true;
+    on.Port = 0;
+    ASSERT_EQ(remote.Apply(on), QString());
+    const quint16 port = remote.Port();
+    QWebSocket feed;
+    QJsonObject screens;
+    QObject::connect(&feed, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QJsonObject state = message.value(QLatin1String("state")).toObject();
+        const QJsonObject changes = message.value(QLatin1String("changes")).toObject();
+        for (const QJsonObject& part : {state, changes})
+            if (part.contains(QLatin1String("screens")))
+                screens = part.value(QLatin1String("screens")).toObject();
+    });
+    feed.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
+    ASSERT_TRUE(Eventually([&] { return !screens.isEmpty(); }, [] { return QString(); }));
+    EXPECT_EQ(ConnectedIn(screens),
+              QStringList({QStringLiteral("HDMI-1 1920x1080"), QStringLiteral("DP-2 1280x1024")}));
+
+    // A screen chosen over the remote takes the window as the menu's choice does.
+    ASSERT_EQ(Post(port, "/api/screen", R"({"name": "DP-2"})").first, 200);
+    ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("DP-2")));
+    EXPECT_EQ(screens.value(QLatin1String("display")).toString(), QStringLiteral("DP-2"));
+
+    const auto [status, state] = Post(port, "/api/fullscreen", R"({"on": true})");
+    ASSERT_EQ(status, 200);
+    EXPECT_TRUE(state.value(QLatin1String("screens"))[QLatin1String("fullScreen")].toBool());
+    ASSERT_TRUE(FullScreenOn(Display(), Screen("DP-2")));
+    ASSERT_EQ(Post(port, "/api/fullscreen", R"({"on": false})").first, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Display().IsFullScreen(); }, kWait));
+    ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("DP-2")));
+
+    // Leaving full screen by a double-click in the window is told to the remote's clients.
+    ASSERT_EQ(Post(port, "/api/fullscreen", R"({"on": true})").first, 200);
+    ASSERT_TRUE(FullScreenOn(Display(), Screen("DP-2")));
+    ASSERT_TRUE(Eventually(
+        [&] { return screens.value(QLatin1String("fullScreen")).toBool(); },
+        [&] { return QString::fromUtf8(QJsonDocument(screens).toJson()); }));
+    QTest::mouseDClick(Display().LaTime, Qt::LeftButton);
+    ASSERT_TRUE(Eventually([&] { return !screens.value(QLatin1String("fullScreen")).toBool(); },
+                           [&] { return QString::fromUtf8(QJsonDocument(screens).toJson()); }));
+    EXPECT_FALSE(Display().IsFullScreen());
+
+    // A screen plugged in is offered to the remote at once, and can then be chosen.
+    EXPECT_EQ(Post(port, "/api/screen", R"({"name": "DP-3"})").first, 409);
+    QProcess splitter;
+    splitter.start(qEnvironmentVariable("QUORVANE_SCREEN_SPLITTER"),
+                   {QStringLiteral("DP-3=1280x1024+3200+0")});
+    ASSERT_TRUE(splitter.waitForReadyRead(kWait));
+    ASSERT_TRUE(Eventually(
+        [&] { return ConnectedIn(screens).contains(QStringLiteral("DP-3 1280x1024")); },
+        [&] { return ConnectedIn(screens).join(QStringLiteral(", ")); }));
+    ASSERT_EQ(Post(port, "/api/screen", R"({"name": "DP-3"})").first, 200);
+    ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("DP-3")));
+    splitter.closeWriteChannel();
+    ASSERT_TRUE(splitter.waitForFinished(kWait));
+    // Unplugged again, for the tests that follow.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Screen("DP-3") == nullptr; }, kWait));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The control window as a screen reader works it: every action through the interfaces AT-SPI
 // calls reaches the engine and the saved file as the mouse does, and every control has its name.
 #include "ControlWindowFixture.hpp"
+#include "Eventually.hpp"
 #include "SettingsFile.hpp"
 #include "TColourButton.hpp"
 #include "TColourPalette.hpp"
@@ -21,11 +22,6 @@ using namespace quorvane;
 using namespace quorvane::testing;
 
 namespace {
-
-// Waits for a condition with a generous limit; Qt's own waiting macros report to Qt Test only.
-template <class Condition> bool Eventually(Condition condition) {
-    return QTest::qWaitFor(condition, 10000);
-}
 
 QAccessibleInterface* Accessible(QObject* object) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);

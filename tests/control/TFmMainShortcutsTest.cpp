@@ -1,6 +1,7 @@
 // The program-wide keys: shortcuts in every window, before the focused control's own keys,
 // passed on while their command is disabled, off while a modal dialog runs.
 #include "ControlWindowFixture.hpp"
+#include "Eventually.hpp"
 #include "TFmDisplay.hpp"
 
 #include <QDialog>
@@ -185,7 +186,7 @@ TEST_F(ShortcutsTest, CommandsWorkInTheDisplayWindowAlsoWithTheControlWindowInTh
 TEST_F(ShortcutsTest, ClosingTheDisplayWindowFromTheWindowManagerClosesTheControlWindow) {
     QSignalSpy closed(window.get(), &TFmMain::Closed);
     EXPECT_FALSE(window->Display()->close()) << "the display window itself stays";
-    QTRY_COMPARE(closed.count(), 1);
+    ASSERT_TRUE(Eventually([&] { return closed.count() == 1; }));
     EXPECT_FALSE(window->isVisible());
 }
 

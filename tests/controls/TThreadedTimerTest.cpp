@@ -1,4 +1,5 @@
 #include "TThreadedTimer.hpp"
+#include "Eventually.hpp"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -6,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+using quorvane::testing::Eventually;
 
 namespace {
 
@@ -118,7 +121,7 @@ TEST(TThreadedTimer, SlackSharesTheWakeUpsOfItsGroupAndIsNeverEarly) {
     tick.SetEnabled(true);
     QTest::qWait(20); // out of step with the tick
     assertion.SetEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(shared.size() + alone.size() >= 5, 10000);
+    ASSERT_TRUE(Eventually([&] { return shared.size() + alone.size() >= 5; }, 10000));
     EXPECT_TRUE(alone.empty()) << alone.size() << " of " << shared.size() + alone.size();
     ASSERT_FALSE(shared.empty());
     EXPECT_GE(shared.front(), 20 + 100);
@@ -128,6 +131,6 @@ TEST(TThreadedTimer, SlackSharesTheWakeUpsOfItsGroupAndIsNeverEarly) {
     QCoreApplication::processEvents();
     const std::size_t before = alone.size();
     const qint64 since = clock.elapsed();
-    QTRY_VERIFY_WITH_TIMEOUT(alone.size() >= before + 3, 10000);
+    ASSERT_TRUE(Eventually([&] { return alone.size() >= before + 3; }, 10000));
     EXPECT_GE(alone[before], since);
 }

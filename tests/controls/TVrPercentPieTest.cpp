@@ -1,9 +1,12 @@
 #include "TVrPercentPie.hpp"
+#include "Eventually.hpp"
 
 #include <QEvent>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
+
+using quorvane::testing::Eventually;
 
 namespace {
 
@@ -169,11 +172,11 @@ TEST_F(PieOnBackground, SettingWhatItAlreadyHasRepaintsNothing) {
     EXPECT_EQ(counter.paints, 0);
 
     pie->SetSegmentValue(0, 30);
-    QTRY_VERIFY(counter.paints > 0);
+    ASSERT_TRUE(Eventually([&] { return counter.paints > 0; }));
     EXPECT_DOUBLE_EQ(pie->Total(), 105.0);
     const int afterValue = counter.paints;
     pie->SetOutlineColor(kRed);
-    QTRY_VERIFY(counter.paints > afterValue);
+    ASSERT_TRUE(Eventually([&] { return counter.paints > afterValue; }));
 }
 
 } // namespace

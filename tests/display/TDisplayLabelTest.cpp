@@ -1,10 +1,13 @@
 #include "TDisplayLabel.hpp"
+#include "Eventually.hpp"
 
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+using quorvane::testing::Eventually;
 
 namespace {
 
@@ -53,11 +56,12 @@ TEST(TDisplayLabel, ANewCaptionRepaintsWhatChangedAndShowsTheSameAsAFreshLabel) 
         const bool repaint = label.text() != QLatin1String(c.from);
         watch.painted = QRegion();
         label.SetCaption(QLatin1String(c.from));
-        if (repaint)
-            QTRY_VERIFY2(!watch.painted.isEmpty(), c.name);
+        if (repaint) {
+            ASSERT_TRUE(Eventually([&] { return !watch.painted.isEmpty(); })) << c.name;
+        }
         watch.painted = QRegion();
         label.SetCaption(QLatin1String(c.to));
-        QTRY_VERIFY2(!watch.painted.isEmpty(), c.name);
+        ASSERT_TRUE(Eventually([&] { return !watch.painted.isEmpty(); })) << c.name;
         const QRect painted = watch.painted.boundingRect();
         if (c.partial)
             EXPECT_LT(painted.width(), label.width() / 2) << c.name;

@@ -1,5 +1,6 @@
 #include "ColourConversion.hpp"
 #include "DisplayWorld.hpp"
+#include "Eventually.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
 
@@ -418,7 +419,7 @@ TEST_F(Display, AnUnchangedStateEveryTickRepaintsNothing) {
 
     clock.second += 1;
     timers.Advance(50);
-    QTRY_VERIFY(counter.paints > 0);
+    ASSERT_TRUE(Eventually([&] { return counter.paints > 0; }));
 }
 
 TEST_F(Display, DraggingEitherLabelMovesTheWindow) {

@@ -2,6 +2,7 @@
 // manager: Xvfb cut into two named screens with openbox managing the windows, the keys real X
 // input (xdotool).
 #include "../ControlWindowFixture.hpp"
+#include "Eventually.hpp"
 #include "FittedFont.hpp"
 #include "ScreenChoice.hpp"
 #include "TDisplayLabel.hpp"
@@ -27,15 +28,6 @@ using namespace quorvane::testing;
 namespace {
 
 constexpr int kWait = 15000;
-
-// Waits for `condition` as the window manager works; a failure is the test's, with what was seen
-// last. (Qt Test's QTRY_ macros report to Qt Test, which does not run here.)
-template <class Condition>
-::testing::AssertionResult Eventually(Condition condition, const std::function<QString()>& seen) {
-    if (QTest::qWaitFor(condition, kWait))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "still " << seen().toStdString();
-}
 
 QString Text(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -340,9 +332,8 @@ TEST_F(Screens, TheRemoteChoosesTheScreenAndFullScreenAsTheMenuDoes) {
     // Leaving full screen by a double-click in the window is told to the remote's clients.
     ASSERT_EQ(Post(port, "/api/fullscreen", R"({"on": true})").first, 200);
     ASSERT_TRUE(FullScreenOn(Display(), Screen("DP-2")));
-    ASSERT_TRUE(Eventually(
-        [&] { return screens.value(QLatin1String("fullScreen")).toBool(); },
-        [&] { return QString::fromUtf8(QJsonDocument(screens).toJson()); }));
+    ASSERT_TRUE(Eventually([&] { return screens.value(QLatin1String("fullScreen")).toBool(); },
+                           [&] { return QString::fromUtf8(QJsonDocument(screens).toJson()); }));
     QTest::mouseDClick(Display().LaTime, Qt::LeftButton);
     ASSERT_TRUE(Eventually([&] { return !screens.value(QLatin1String("fullScreen")).toBool(); },
                            [&] { return QString::fromUtf8(QJsonDocument(screens).toJson()); }));
@@ -354,9 +345,9 @@ TEST_F(Screens, TheRemoteChoosesTheScreenAndFullScreenAsTheMenuDoes) {
     splitter.start(qEnvironmentVariable("QUORVANE_SCREEN_SPLITTER"),
                    {QStringLiteral("DP-3=1280x1024+3200+0")});
     ASSERT_TRUE(splitter.waitForReadyRead(kWait));
-    ASSERT_TRUE(Eventually(
-        [&] { return ConnectedIn(screens).contains(QStringLiteral("DP-3 1280x1024")); },
-        [&] { return ConnectedIn(screens).join(QStringLiteral(", ")); }));
+    ASSERT_TRUE(
+        Eventually([&] { return ConnectedIn(screens).contains(QStringLiteral("DP-3 1280x1024")); },
+                   [&] { return ConnectedIn(screens).join(QStringLiteral(", ")); }));
     ASSERT_EQ(Post(port, "/api/screen", R"({"name": "DP-3"})").first, 200);
     ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("DP-3")));
     splitter.closeWriteChannel();

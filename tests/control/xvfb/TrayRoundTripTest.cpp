@@ -1,8 +1,10 @@
 // Minimising the control window to a real notification area and back, under Xvfb with trayer
 // as the tray host; the clicks on the icon and the menu are real X input (xdotool).
 #include "../ControlWindowFixture.hpp"
+#include "Eventually.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
@@ -32,6 +34,37 @@ void XKey(const char* key) {
         0);
 }
 
+QString PointText(const QPoint& p) {
+    return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
+}
+
+// Where the tray host shows the icon, as the X server has it. Qt's own geometry of the icon stays
+// where the icon's window was before the host took it in (0,0), so clicks there miss it.
+QRect IconOnScreen() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") != 0)
+            continue;
+        QProcess xwininfo;
+        xwininfo.start(QStringLiteral("xwininfo"),
+                       {QStringLiteral("-id"), QString::number(widget->winId())});
+        xwininfo.waitForFinished();
+        QRect found;
+        for (const QByteArray& line : xwininfo.readAllStandardOutput().split('\n')) {
+            const QByteArray value = line.mid(line.indexOf(':') + 1).trimmed();
+            if (line.contains("Absolute upper-left X:"))
+                found.moveLeft(value.toInt());
+            else if (line.contains("Absolute upper-left Y:"))
+                found.moveTop(value.toInt());
+            else if (line.contains("Width:"))
+                found.setWidth(value.toInt());
+            else if (line.contains("Height:"))
+                found.setHeight(value.toInt());
+        }
+        return found;
+    }
+    return {};
+}
+
 int NearestCorner(const QRect& r, const QPoint& p) {
     int nearest = INT_MAX;
     for (const QPoint& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
@@ -43,7 +76,7 @@ struct TrayRoundTrip : ControlWindowTest {
     void SetUp() override {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         // trayer claims the tray a moment after it starts.
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        ASSERT_TRUE(Eventually([&] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000));
         ControlWindowTest::SetUp();
     }
 };
@@ -56,21 +89,29 @@ TEST_F(TrayRoundTrip, MinimiseToTheTrayOpenTheMenuFromTheIconAndComeBack) {
     ASSERT_TRUE(Controls().cbMinimiseControlsToTray.Checked());
     Click("btRun");
     window->move(120, 90);
-    QTRY_COMPARE(window->pos(), QPoint(120, 90));
+    ASSERT_TRUE(Eventually([&] { return window->pos() == QPoint(120, 90); },
+                           [&] { return PointText(window->pos()); }));
 
     window->showMinimized();
-    QTRY_VERIFY(window->InTray());
-    QTRY_VERIFY(!window->isVisible());
-    QTRY_VERIFY(!window->windowHandle()->isExposed());
+    ASSERT_TRUE(Eventually([&] { return window->InTray(); }));
+    ASSERT_TRUE(Eventually([&] { return !window->isVisible(); }));
+    ASSERT_TRUE(Eventually([&] { return !window->windowHandle()->isExposed(); }));
     QSystemTrayIcon* icon = window->TrayIcon();
     ASSERT_TRUE(icon->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!icon->geometry().isEmpty(), 5000);
+    // In the host's window, off the top-left corner of the screen.
+    QRect iconBounds;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            iconBounds = IconOnScreen();
+            return !iconBounds.isEmpty() && iconBounds.topLeft() != QPoint(0, 0);
+        },
+        [&] { return PointText(iconBounds.topLeft()); }));
     Ticks(3);
     EXPECT_EQ(Count(), 7) << "the count goes on in the tray";
 
     QMenu* menu = window->TrayPopupMenu();
     QSignalSpy shown(menu, &QMenu::aboutToShow);
-    const QPoint centre = icon->geometry().center();
+    const QPoint centre = iconBounds.center();
     struct {
         const char* name;
         int button;
@@ -78,7 +119,7 @@ TEST_F(TrayRoundTrip, MinimiseToTheTrayOpenTheMenuFromTheIconAndComeBack) {
     for (const auto& b : buttons) {
         shown.clear();
         XClick(centre, b.button);
-        QTRY_VERIFY2(menu->isVisible(), b.name);
+        ASSERT_TRUE(Eventually([&] { return menu->isVisible(); })) << b.name;
         QTest::qWait(100);
         EXPECT_EQ(shown.count(), 1) << b.name << ": the menu opens once";
         // Near the screen's edge the menu opens up or to the left of the pointer instead.
@@ -86,19 +127,20 @@ TEST_F(TrayRoundTrip, MinimiseToTheTrayOpenTheMenuFromTheIconAndComeBack) {
             << b.name << ": at the pointer";
         EXPECT_FALSE(window->isVisible()) << b.name << ": a click never restores the window";
         XKey("Escape");
-        QTRY_VERIFY2(!menu->isVisible(), b.name);
+        ASSERT_TRUE(Eventually([&] { return !menu->isVisible(); })) << b.name;
     }
 
     XClick(centre, 1);
-    QTRY_VERIFY(menu->isVisible());
+    ASSERT_TRUE(Eventually([&] { return menu->isVisible(); }));
     QAction* show = Find<QAction>("MnShowControls");
     XClick(menu->mapToGlobal(menu->actionGeometry(show).center()), 1);
-    QTRY_VERIFY(window->isVisible());
-    QTRY_VERIFY(window->windowHandle()->isExposed());
+    ASSERT_TRUE(Eventually([&] { return window->isVisible(); }));
+    ASSERT_TRUE(Eventually([&] { return window->windowHandle()->isExposed(); }));
     EXPECT_FALSE(window->InTray());
     EXPECT_FALSE(window->isMinimized());
     EXPECT_FALSE(icon->isVisible());
-    QTRY_COMPARE(window->pos(), QPoint(120, 90));
+    ASSERT_TRUE(Eventually([&] { return window->pos() == QPoint(120, 90); },
+                           [&] { return PointText(window->pos()); }));
     EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentWidget(), Find("tsOptions"));
     EXPECT_EQ(State(), CounterState::Running);
 }

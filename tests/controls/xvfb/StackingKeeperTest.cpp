@@ -1,6 +1,7 @@
 // Keeping windows on top under a real window manager (openbox on Xvfb): the windows are raised
 // when another window comes above them, and re-asserting a stacking that is already right sends
 // nothing to the X server.
+#include "Eventually.hpp"
 #include "StayOnTop.hpp"
 
 #include <QGuiApplication>
@@ -13,6 +14,8 @@
 #include <memory>
 #include <vector>
 #include <xcb/xcb.h>
+
+using quorvane::testing::Eventually;
 
 namespace {
 
@@ -63,13 +66,14 @@ std::unique_ptr<QWidget> TopmostWindow(Qt::WindowFlags kind, const QRect& bounds
 }
 
 // Re-asserts the stacking as the control window's timer does, every 100 ms, until it holds.
-void AssertUntilOnTop(TStackingKeeper& keeper, const std::vector<QWidget*>& windows) {
-    QTRY_VERIFY_WITH_TIMEOUT(
+::testing::AssertionResult UntilOnTop(TStackingKeeper& keeper,
+                                      const std::vector<QWidget*>& windows) {
+    return Eventually(
         [&] {
             keeper.Raise(windows);
             QTest::qWait(100);
             return OnTopInOrder(windows);
-        }(),
+        },
         20000);
 }
 
@@ -80,7 +84,7 @@ TEST(StackingKeeper, RaisesOnlyWhenAnotherWindowCameAbove) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(display.get()));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
     const std::vector<QWidget*> ours{display.get(), control.get()};
-    AssertUntilOnTop(keeper, ours);
+    ASSERT_TRUE(UntilOnTop(keeper, ours));
 
     // Ten assertions of a stacking that holds: no raise, not one request to the X server.
     QTest::qWait(300);
@@ -98,8 +102,8 @@ TEST(StackingKeeper, RaisesOnlyWhenAnotherWindowCameAbove) {
     // Another topmost window comes up over them: the next assertions put it back under, once.
     auto other = TopmostWindow(Qt::Window, QRect(120, 120, 400, 300));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
-    QTRY_VERIFY(!OnTopInOrder(ours));
-    AssertUntilOnTop(keeper, ours);
+    ASSERT_TRUE(Eventually([&] { return !OnTopInOrder(ours); }));
+    ASSERT_TRUE(UntilOnTop(keeper, ours));
     EXPECT_GT(keeper.Raises(), raises);
     QTest::qWait(300);
     keeper.Raise(ours);

@@ -38,8 +38,9 @@ QString PointText(const QPoint& p) {
     return QStringLiteral("%1,%2").arg(p.x()).arg(p.y());
 }
 
-// Where the tray host shows the icon, as the X server has it. Qt's own geometry of the icon stays
-// where the icon's window was before the host took it in (0,0), so clicks there miss it.
+// Where the tray host shows the icon, as the X server has it; empty while it does not show. Qt's
+// own geometry of the icon stays where the icon's window was before the host took it in (0,0),
+// so clicks there miss it.
 QRect IconOnScreen() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") != 0)
@@ -49,7 +50,10 @@ QRect IconOnScreen() {
                        {QStringLiteral("-id"), QString::number(widget->winId())});
         xwininfo.waitForFinished();
         QRect found;
-        for (const QByteArray& line : xwininfo.readAllStandardOutput().split('\n')) {
+        const QByteArray said = xwininfo.readAllStandardOutput();
+        if (!said.contains("IsViewable"))
+            return {};
+        for (const QByteArray& line : said.split('\n')) {
             const QByteArray value = line.mid(line.indexOf(':') + 1).trimmed();
             if (line.contains("Absolute upper-left X:"))
                 found.moveLeft(value.toInt());
@@ -98,12 +102,16 @@ TEST_F(TrayRoundTrip, MinimiseToTheTrayOpenTheMenuFromTheIconAndComeBack) {
     ASSERT_TRUE(Eventually([&] { return !window->windowHandle()->isExposed(); }));
     QSystemTrayIcon* icon = window->TrayIcon();
     ASSERT_TRUE(icon->isVisible());
-    // In the host's window, off the top-left corner of the screen.
+    // In the host's window, off the top-left corner of the screen, and settled there: the host
+    // moves its window as it makes room for the icon.
     QRect iconBounds;
     ASSERT_TRUE(Eventually(
         [&] {
+            const QRect before = IconOnScreen();
+            QTest::qWait(200);
             iconBounds = IconOnScreen();
-            return !iconBounds.isEmpty() && iconBounds.topLeft() != QPoint(0, 0);
+            return iconBounds == before && !iconBounds.isEmpty() &&
+                   iconBounds.topLeft() != QPoint(0, 0);
         },
         [&] { return PointText(iconBounds.topLeft()); }));
     Ticks(3);
@@ -119,7 +127,9 @@ TEST_F(TrayRoundTrip, MinimiseToTheTrayOpenTheMenuFromTheIconAndComeBack) {
     for (const auto& b : buttons) {
         shown.clear();
         XClick(centre, b.button);
-        ASSERT_TRUE(Eventually([&] { return menu->isVisible(); })) << b.name;
+        ASSERT_TRUE(Eventually([&] { return menu->isVisible(); }))
+            << b.name << " click at " << PointText(centre).toStdString() << ", the icon at "
+            << PointText(IconOnScreen().topLeft()).toStdString();
         QTest::qWait(100);
         EXPECT_EQ(shown.count(), 1) << b.name << ": the menu opens once";
         // Near the screen's edge the menu opens up or to the left of the pointer instead.

@@ -173,7 +173,19 @@ void TWindowPlacement::Apply() {
     m_applying = false;
 }
 
+// On X11 the window manager states the frame of every window it manages, and takes the
+// statement away when the window is hidden: a window shown again has no frame stated until the
+// manager has framed it anew. Its frame is unknown then, not none; placing it for no frame would
+// put the client area where the frame goes, and the window would jump when the frame came.
+bool TWindowPlacement::FrameKnown() const {
+    const QWindow* handle = m_window.windowHandle();
+    return !handle || QGuiApplication::platformName() != QLatin1String("xcb") ||
+           NativeFrameExtents(*handle).has_value();
+}
+
 void TWindowPlacement::CheckFrame() {
+    if (!FrameKnown())
+        return;
     const QMargins frame = FrameMargins();
     if (frame != m_seenMargins) {
         m_seenMargins = frame;

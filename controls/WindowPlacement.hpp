@@ -68,6 +68,7 @@ private:
     };
     void Apply();
     void CheckFrame();
+    bool FrameKnown() const;
     void Snap(bool fromWindowSystem);
 
     QWidget& m_window;

@@ -66,8 +66,10 @@ QMargins FrameExtents(const QWidget& window) {
     const QRegularExpression numbers(
         QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"));
     const QRegularExpressionMatch m = numbers.match(text);
+    // None stated: the manager has not framed the window (yet, or again after it was hidden).
+    // That is no frame of any size, so no wait for one takes it for a frame of 0.
     if (!m.hasMatch())
-        return {};
+        return {-1, -1, -1, -1};
     return {m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(),
             m.captured(4).toInt()};
 }

@@ -104,6 +104,18 @@ bool NativeConfigure(const QWindow& window, const QRect& outer, const QMargins& 
     return true;
 }
 
+void NativeForgetFrameExtents(const QWindow& window) {
+    xcb_connection_t* connection = Connection();
+    if (!connection || !window.handle())
+        return;
+    static const char name[] = "_NET_FRAME_EXTENTS";
+    const xcb_atom_t atom = Atom(connection, name, sizeof name - 1);
+    if (atom == XCB_NONE)
+        return;
+    xcb_delete_property(connection, static_cast<xcb_window_t>(window.winId()), atom);
+    xcb_flush(connection);
+}
+
 void SetNativeWindowType(QWindow& window, const char* type) {
     xcb_connection_t* connection = Connection();
     if (!connection || !window.handle())
@@ -143,6 +155,8 @@ std::optional<QRect> NativeClientGeometry(const QWindow&) {
 bool NativeConfigure(const QWindow&, const QRect&, const QMargins&, const QSize&) {
     return false;
 }
+
+void NativeForgetFrameExtents(const QWindow&) {}
 
 void SetNativeWindowType(QWindow&, const char*) {}
 

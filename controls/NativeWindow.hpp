@@ -14,6 +14,11 @@ class QWindow;
 // where it has stated none.
 std::optional<QMargins> NativeFrameExtents(const QWindow& window);
 
+// Takes the window manager's statement of the frame off a window it no longer shows. A manager
+// may leave the last one on a hidden window, and that frame, of a border since changed, would be
+// read as the frame of the window shown again until the manager frames it anew.
+void NativeForgetFrameExtents(const QWindow& window);
+
 // Where the X server has the window's client area now, in screen coordinates; Qt's own idea of
 // it can lag behind what the window manager did.
 std::optional<QRect> NativeClientGeometry(const QWindow& window);

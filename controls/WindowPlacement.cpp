@@ -173,10 +173,11 @@ void TWindowPlacement::Apply() {
     m_applying = false;
 }
 
-// On X11 the window manager states the frame of every window it manages, and takes the
-// statement away when the window is hidden: a window shown again has no frame stated until the
-// manager has framed it anew. Its frame is unknown then, not none; placing it for no frame would
-// put the client area where the frame goes, and the window would jump when the frame came.
+// On X11 the window manager states the frame of every window it manages; a window shown again
+// has no frame stated until the manager has framed it anew (the statement is taken off when the
+// window hides, where the manager leaves it). Its frame is unknown then, not none; placing it for
+// no frame would put the client area where the frame goes, and the window would jump when the
+// frame came.
 bool TWindowPlacement::FrameKnown() const {
     const QWindow* handle = m_window.windowHandle();
     return !handle || QGuiApplication::platformName() != QLatin1String("xcb") ||
@@ -204,6 +205,10 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
             CheckFrame();
             WatchFrame();
+            break;
+        case QEvent::Hide:
+            if (const QWindow* handle = m_window.windowHandle())
+                NativeForgetFrameExtents(*handle);
             break;
         case QEvent::Resize:
             CheckFrame();

@@ -198,6 +198,9 @@ TEST_F(WindowManagerTest, MaximiseRestoreAndTheBorderKeepTheOuterBoundsToThePixe
     XDoubleClick(OnDigits());
     WAIT_TRUE(Display().IsMaximised(), 10000);
     WAIT_EQ(FrameExtents(Display()), QMargins(), 10000);
+    // The frame goes before the window has grown: the bounds are read once it covers the area.
+    WAIT_EQ(Printed(XOuterBounds(Display())),
+            Printed(QGuiApplication::primaryScreen()->availableGeometry()), 10000);
     const QRect maximised = XOuterBounds(Display());
     window->ShowDisplayWindow(false);
     WAIT_TRUE(!Display().isVisible(), 5000);

@@ -177,17 +177,23 @@ void TWindowPlacement::Apply() {
 // has no frame stated until the manager has framed it anew (the statement is taken off when the
 // window hides, where the manager leaves it). Its frame is unknown then, not none; placing it for
 // no frame would put the client area where the frame goes, and the window would jump when the
-// frame came.
-bool TWindowPlacement::FrameKnown() const {
+// frame came. Elsewhere Qt's margins are all there is to know.
+std::optional<QMargins> TWindowPlacement::KnownFrameMargins() const {
     const QWindow* handle = m_window.windowHandle();
-    return !handle || QGuiApplication::platformName() != QLatin1String("xcb") ||
-           NativeFrameExtents(*handle).has_value();
+    if (!handle)
+        return QMargins();
+    if (const auto extents = NativeFrameExtents(*handle))
+        return extents;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return std::nullopt;
+    return handle->frameMargins();
 }
 
 void TWindowPlacement::CheckFrame() {
-    if (!FrameKnown())
+    const std::optional<QMargins> known = KnownFrameMargins();
+    if (!known)
         return;
-    const QMargins frame = FrameMargins();
+    const QMargins frame = *known;
     if (frame != m_seenMargins) {
         m_seenMargins = frame;
         if (m_frameChanged)

@@ -68,7 +68,7 @@ private:
     };
     void Apply();
     void CheckFrame();
-    bool FrameKnown() const;
+    std::optional<QMargins> KnownFrameMargins() const;
     void Snap(bool fromWindowSystem);
 
     QWidget& m_window;

@@ -5,6 +5,7 @@
 //   DisplayRenderBench               runs every case and prints the figures
 //   DisplayRenderBench --case NAME [FILE.png]   runs one case, saving its last frame if asked
 #include "DisplayWorld.hpp"
+#include "Median.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
 
@@ -72,12 +73,6 @@ long StatusKilobytes(const char* field) {
         if (line.compare(0, length, field) == 0)
             return std::stol(line.substr(length + 1));
     return -1;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void ShowFullHd(DisplayWorld& world) {

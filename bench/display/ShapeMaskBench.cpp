@@ -6,6 +6,7 @@
 //     50 ms), which needs the real X11 platform: run it under Xvfb without a compositor, as
 //     `xvfb-run -a ShapeMaskBench` does.
 #include "DisplayWorld.hpp"
+#include "Median.hpp"
 #include "ShapeMask.hpp"
 #include "TDisplayLabel.hpp"
 
@@ -26,11 +27,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kRuns = 15;
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void ShowFullHd(DisplayWorld& world, int points) {
     world.c.edTimeFontSize.SetValue(points);

@@ -1,6 +1,7 @@
 #include "ColourConversion.hpp"
 #include "DisplayWorld.hpp"
 #include "FittedFont.hpp"
+#include "InkBox.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
 
@@ -15,16 +16,6 @@ using namespace quorvane;
 using namespace quorvane::testing;
 
 namespace {
-
-// The smallest rectangle holding every pixel of `colour`; empty when there is none.
-QRect InkBox(const QImage& image, const QColor& colour) {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                box |= QRect(x, y, 1, 1);
-    return box;
-}
 
 struct Fit : ::testing::Test, DisplayWorld {
     Fit() {

@@ -4,6 +4,7 @@
 #include "../ControlWindowFixture.hpp"
 #include "Eventually.hpp"
 #include "FittedFont.hpp"
+#include "InkBox.hpp"
 #include "ScreenChoice.hpp"
 #include "TDisplayLabel.hpp"
 #include "TRemoteControl.hpp"
@@ -89,16 +90,6 @@ QString WindowType(const QWidget& window) {
 
 QScreen* Screen(const char* name) {
     return ScreenNamed(QLatin1String(name));
-}
-
-// The smallest rectangle holding every pixel of `colour`.
-QRect InkBox(const QImage& image, const QColor& colour) {
-    QRect box;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                box |= QRect(x, y, 1, 1);
-    return box;
 }
 
 // The display window shown with these bounds, on the screen named, if any.

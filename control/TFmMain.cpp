@@ -6,6 +6,7 @@
 #include "IDialogs.hpp"
 #include "Named.hpp"
 #include "ProgramVersion.hpp"
+#include "RepaintNow.hpp"
 #include "ScreenMenu.hpp"
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
@@ -642,9 +643,9 @@ void TFmMain::SetTitleText(const std::string& text) {
 }
 
 void TFmMain::ProcessPendingEvents() {
-    // Repaints, not the operator's next key: a handler must not be entered again from inside
-    // itself.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Repaints only: neither the operator's next key nor a remote command may run inside the
+    // command that asks for the repaint.
+    quorvane::RepaintWindowsNow();
 }
 
 void TFmMain::ShowWarning(const std::string& text) {

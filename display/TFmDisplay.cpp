@@ -3,6 +3,7 @@
 #include "ColourConversion.hpp"
 #include "DesktopCompositing.hpp"
 #include "NativeWindow.hpp"
+#include "RepaintNow.hpp"
 #include "ScreenChoice.hpp"
 #include "ShapeMask.hpp"
 #include "StayOnTop.hpp"
@@ -13,7 +14,6 @@
 #include "WindowShape.hpp"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -238,9 +238,9 @@ void TFmDisplay::ApplyDisplayFonts() {
     apply(*lblMessage, m_source.MessageFont(installed));
     // The pie sits on the middle of the digits, which moves with the time font.
     ArrangeDisplay();
-    // So that the new fonts show at once; repaints only, so that the operator's next key does
-    // not run inside the change of a font editor.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // So that the new fonts show at once; repaints only, so that neither the operator's next key
+    // nor a remote command runs inside the change of a font editor.
+    quorvane::RepaintWindowsNow();
 }
 
 void TFmDisplay::RefreshTimePie() {

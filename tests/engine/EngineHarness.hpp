@@ -5,6 +5,7 @@
 #include "TimerEngine.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -89,8 +90,14 @@ struct FakeSound : ISoundCues {
     std::set<std::string> files{"tick.wav", "end.wav"};
     std::vector<std::string> log;
     bool failEnd = false;
+    // Called as the timing sound starts, to look at what the windows show at that moment.
+    std::function<void()> onPlayTiming;
     bool FileExists(const std::string& p) const override { return files.count(p) > 0; }
-    void PlayTiming(const std::string&) override { log.push_back("timing play"); }
+    void PlayTiming(const std::string&) override {
+        log.push_back("timing play");
+        if (onPlayTiming)
+            onPlayTiming();
+    }
     void StopTiming() override { log.push_back("timing stop"); }
     void PlayEnd(const std::string&, bool loop) override {
         if (failEnd)

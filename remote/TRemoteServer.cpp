@@ -34,6 +34,7 @@ constexpr int kLingerMs = 2000;
 constexpr qint64 kAddressRereadMs = 5000;
 // An accepted upgrade whose connection never came is forgotten after this long.
 constexpr qint64 kUpgradeWaitMs = 5000;
+constexpr const char* kDeadlineProperty = "quorvaneDeadline";
 
 QByteArray JsonBytes(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
@@ -60,27 +61,69 @@ QString HostPart(const QString& header) {
     return host;
 }
 
+// A connection whose answer to a WebSocket upgrade is taken out of its header lines that have no
+// place here: Qt's WebSocket server answers an upgrade with CORS headers, and this server sends
+// none, ever.
+class THttpSocket : public QTcpSocket {
+public:
+    using QTcpSocket::QTcpSocket;
+    // The next header written (the 101 answer) loses its "Access-Control-" lines.
+    void FilterNextHead() { m_filtering = true; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        if (!m_filtering)
+            return QTcpSocket::writeData(data, length);
+        m_head.append(data, length);
+        const qsizetype end = m_head.indexOf("\r\n\r\n");
+        if (end < 0)
+            return length;
+        m_filtering = false;
+        QByteArray out;
+        for (const QByteArray& line : m_head.left(end).split('\n'))
+            if (!line.toLower().startsWith("access-control-"))
+                out += line + '\n';
+        out.chop(1);
+        out += m_head.mid(end);
+        m_head.clear();
+        const qint64 written = QTcpSocket::writeData(out.constData(), out.size());
+        return written < 0 ? written : length;
+    }
+
+private:
+    bool m_filtering = false;
+    QByteArray m_head;
+};
+
 // Hands each connection to the HTTP server with a watch on its size already in place: the
-// server's own reading, connected later, buffers a whole request before it is seen.
+// server's own reading, connected later, buffers a whole request before it is seen. A connection
+// over the caps gets one refusal and is closed before anything of it is read.
 class TWatchedTcpServer : public QTcpServer {
 public:
-    TWatchedTcpServer(std::function<void(QTcpSocket*)> watch, QObject* parent)
+    TWatchedTcpServer(std::function<bool(QTcpSocket*)> admit, QObject* parent)
         : QTcpServer(parent)
-        , m_watch(std::move(watch)) {}
+        , m_admit(std::move(admit)) {}
 
 protected:
     void incomingConnection(qintptr descriptor) override {
-        auto* socket = new QTcpSocket(this);
+        auto* socket = new THttpSocket(this);
         if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
             return;
         }
-        m_watch(socket);
+        if (!m_admit(socket)) {
+            socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
+                          "Connection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(kLingerMs, socket, [socket] { socket->abort(); });
+            return;
+        }
         addPendingConnection(socket);
     }
 
 private:
-    std::function<void(QTcpSocket*)> m_watch;
+    std::function<bool(QTcpSocket*)> m_admit;
 };
 
 QString AddressText(const QHostAddress& address) {
@@ -127,7 +170,8 @@ TRemoteServer::~TRemoteServer() {
 QString TRemoteServer::Listen() {
     const bool network = m_settings.Listen == RemoteListen::Network;
     const auto bindTo = [this](const QHostAddress& address, quint16 port, QString& error) {
-        auto* tcp = new TWatchedTcpServer([this](QTcpSocket* socket) { WatchSize(socket); }, this);
+        auto* tcp =
+            new TWatchedTcpServer([this](QTcpSocket* socket) { return Admit(socket); }, this);
         if (!tcp->listen(address, port)) {
             error = tcp->errorString();
             delete tcp;
@@ -254,16 +298,57 @@ TRemoteServer::TResult TRemoteServer::Command(const QHostAddress& peer, const QS
     return {answer.Status, answer.Error};
 }
 
+bool TRemoteServer::Admit(QTcpSocket* socket) {
+    // Other computers get a share each; this machine's own clients (viewers on a confidence
+    // monitor's browser, a benchmark) only the whole.
+    const QHostAddress peer = TRemoteGuard::Plain(socket->peerAddress());
+    const QString key = peer.isLoopback() ? QString() : AddressText(peer);
+    if (m_connections >= kMostConnections ||
+        (!key.isEmpty() && m_connectionsFrom.value(key) >= kMostConnectionsPerAddress))
+        return false;
+    ++m_connections;
+    if (!key.isEmpty())
+        ++m_connectionsFrom[key];
+    // The socket goes with its connection, also once a WebSocket has taken it over.
+    connect(socket, &QObject::destroyed, this, [this, key] {
+        --m_connections;
+        if (!key.isEmpty() && --m_connectionsFrom[key] <= 0)
+            m_connectionsFrom.remove(key);
+    });
+    WatchSize(socket);
+    return true;
+}
+
 void TRemoteServer::WatchSize(QTcpSocket* socket) {
     socket->setProperty(kReceivedProperty, qint64(0));
-    connect(socket, &QTcpSocket::readyRead, this, [socket] {
-        const qint64 received =
-            socket->property(kReceivedProperty).toLongLong() + socket->bytesAvailable();
+    auto* deadline = new QTimer(socket);
+    deadline->setObjectName(QLatin1String(kDeadlineProperty));
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket] {
+        if (socket->property(kReceivedProperty).toLongLong() > 0) {
+            // Too slow a request: answered, then closed.
+            QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+            socket->write("HTTP/1.1 408 Request Timeout\r\nContent-Length: 0\r\n"
+                          "Connection: close\r\n\r\n");
+            socket->disconnectFromHost();
+            QTimer::singleShot(kLingerMs, socket, [socket] { socket->abort(); });
+        } else {
+            socket->disconnectFromHost();
+        }
+    });
+    deadline->start(m_requestMs);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, deadline] {
+        const qint64 before = socket->property(kReceivedProperty).toLongLong();
+        const qint64 received = before + socket->bytesAvailable();
         socket->setProperty(kReceivedProperty, received);
+        // The first byte of a request after an idle spell starts the request's own time.
+        if (before == 0 && received > 0)
+            deadline->start(m_requestMs);
         if (received <= kLargestRequest)
             return;
         // Far past any request the server takes: answered, and the rest read and dropped until
         // the connection is cut, so that the client sees the answer rather than a reset.
+        deadline->stop();
         QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
         socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\n"
                       "Connection: close\r\n\r\n");
@@ -278,103 +363,102 @@ void TRemoteServer::WatchSize(QTcpSocket* socket) {
 }
 
 bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
-    // A whole request has been read; the size watch starts again for the next one.
+    // A whole request has been read; the size watch starts again for the next one, and the
+    // connection may stay open, idle, for a while.
     socket->setProperty(kReceivedProperty, qint64(0));
+    auto* deadline = socket->findChild<QTimer*>(QLatin1String(kDeadlineProperty));
+    if (deadline)
+        deadline->start(m_idleMs);
+    // Every refusal is written by missingHandler: for an upgrade, Qt hands the connection to its
+    // WebSocket server whenever this returns true, also after an answer has been written.
+    m_refusal.reset();
+    const auto Refuse = [this](int status, const QString& error) {
+        m_refusal = TRefusal{status, error};
+        return false;
+    };
     const QHostAddress peer = socket->peerAddress();
     if (m_guard.LockedOut(peer, Now())) {
-        ReplyError(request, socket, 403,
-                   QStringLiteral("too many wrong PINs from this address; try again later"));
-        return true;
+        return Refuse(403,
+                      QStringLiteral("too many wrong PINs from this address; try again later"));
     }
     // A page of another site whose name was rebound to this address still sends its own name.
     if (!IsOwnHost(QString::fromUtf8(request.value("Host")))) {
-        ReplyError(request, socket, 403, QStringLiteral("unknown host name"));
-        return true;
+        return Refuse(403, QStringLiteral("unknown host name"));
     }
     const QString path = request.url().path();
     const auto method = request.method();
     if (path == QLatin1String("/ws")) {
         if (method != QHttpServerRequest::Method::Get) {
-            ReplyError(request, socket, 405, QStringLiteral("only GET upgrades to a WebSocket"));
-            return true;
+            return Refuse(405, QStringLiteral("only GET upgrades to a WebSocket"));
         }
-        if (request.value("Upgrade").toLower() != "websocket") {
-            ReplyError(request, socket, 400, QStringLiteral("a WebSocket upgrade is expected"));
-            return true;
+        bool upgrade = false;
+        for (const QByteArray& token : request.value("Connection").split(','))
+            upgrade = upgrade || token.trimmed().toLower() == "upgrade";
+        if (!upgrade || request.value("Upgrade").toLower() != "websocket") {
+            return Refuse(400, QStringLiteral("a WebSocket upgrade is expected"));
         }
-        // A refused upgrade ends the connection: a WebSocket client waits for it.
         if (!OriginAllowed(request.value("Origin"))) {
-            ReplyError(request, socket, 403, QStringLiteral("pages of other sites are refused"));
-            socket->disconnectFromHost();
-            return true;
+            return Refuse(403, QStringLiteral("pages of other sites are refused"));
         }
         while (!m_upgrades.empty() && m_upgrades.front() < Now() - kUpgradeWaitMs)
             m_upgrades.pop_front();
         if (m_clients.size() + static_cast<qsizetype>(m_upgrades.size()) >= kMostWebSocketClients) {
-            ReplyError(request, socket, 503, QStringLiteral("too many viewers"));
-            socket->disconnectFromHost();
-            return true;
+            return Refuse(503, QStringLiteral("too many viewers"));
         }
         // Writing nothing and answering true lets the server upgrade the connection; the
-        // WebSocket then limits its own messages.
+        // WebSocket then limits its own messages and its handshake's time.
         disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        delete deadline;
+        if (auto* http = dynamic_cast<THttpSocket*>(socket))
+            http->FilterNextHead();
         m_upgrades.push_back(Now());
         return true;
     }
     if (request.body().size() > kLargestBody ||
         request.value("Content-Length").toLongLong() > kLargestBody) {
-        ReplyError(request, socket, 413, QStringLiteral("the body is larger than 16 KiB"));
-        return true;
+        return Refuse(413, QStringLiteral("the body is larger than 16 KiB"));
     }
     if (path == QLatin1String("/") || path == QLatin1String("/index.html")) {
         if (method != QHttpServerRequest::Method::Get) {
-            ReplyError(request, socket, 405, QStringLiteral("only GET"));
-            return true;
+            return Refuse(405, QStringLiteral("only GET"));
         }
         QFile page(QStringLiteral(":/remote/viewer.html"));
         if (!page.open(QIODevice::ReadOnly)) {
-            ReplyError(request, socket, 500, QStringLiteral("the viewer is missing"));
-            return true;
+            return Refuse(500, QStringLiteral("the viewer is missing"));
         }
         Reply(request, socket, 200, page.readAll(), "text/html; charset=utf-8");
         return true;
     }
     if (path == QLatin1String("/api/state")) {
         if (method != QHttpServerRequest::Method::Get)
-            ReplyError(request, socket, 405, QStringLiteral("only GET"));
-        else
-            Reply(request, socket, 200, JsonBytes(State()));
+            return Refuse(405, QStringLiteral("only GET"));
+        Reply(request, socket, 200, JsonBytes(State()));
         return true;
     }
     const QByteArray pathBytes = path.toUtf8();
     const TRemoteCommand* command =
         RemoteCommandAtPath(std::string_view(pathBytes.constData(), pathBytes.size()));
     if (!command) {
-        ReplyError(request, socket, 404, QStringLiteral("no such address"));
-        return true;
+        return Refuse(404, QStringLiteral("no such address"));
     }
     if (method != QHttpServerRequest::Method::Post) {
-        ReplyError(request, socket, 405, QStringLiteral("commands are sent by POST"));
-        return true;
+        return Refuse(405, QStringLiteral("commands are sent by POST"));
     }
     // A form of another site cannot send this type without asking first, and it is never
     // allowed to.
     const QByteArray type = request.value("Content-Type").split(';').first().trimmed().toLower();
     if (type != "application/json") {
-        ReplyError(request, socket, 415, QStringLiteral("the body must be application/json"));
-        return true;
+        return Refuse(415, QStringLiteral("the body must be application/json"));
     }
     if (!OriginAllowed(request.value("Origin"))) {
-        ReplyError(request, socket, 403, QStringLiteral("pages of other sites are refused"));
-        return true;
+        return Refuse(403, QStringLiteral("pages of other sites are refused"));
     }
     QJsonObject arguments;
     if (!request.body().trimmed().isEmpty()) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(request.body(), &error);
         if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            ReplyError(request, socket, 400, QStringLiteral("the body must be a JSON object"));
-            return true;
+            return Refuse(400, QStringLiteral("the body must be a JSON object"));
         }
         arguments = document.object();
     }
@@ -384,10 +468,9 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     for (const auto& header : request.headers())
         hasPin = hasPin || header.first.toLower() == "x-quorvane-pin";
     const TResult result = Command(peer, hasPin ? &pin : nullptr, *command, arguments);
-    if (result.Status == 200)
-        Reply(request, socket, 200, JsonBytes(m_state));
-    else
-        ReplyError(request, socket, result.Status, result.Error);
+    if (result.Status != 200)
+        return Refuse(result.Status, result.Error);
+    Reply(request, socket, 200, JsonBytes(m_state));
     return true;
 }
 
@@ -408,7 +491,9 @@ void TRemoteServer::ReplyError(const QHttpServerRequest& request, QTcpSocket* so
 }
 
 void TRemoteServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    ReplyError(request, socket, 404, QStringLiteral("no such address"));
+    const TRefusal refusal = m_refusal.value_or(TRefusal{404, QStringLiteral("no such address")});
+    m_refusal.reset();
+    ReplyError(request, socket, refusal.Status, refusal.Error);
 }
 
 void TRemoteServer::TakeWebSockets() {
@@ -422,6 +507,14 @@ void TRemoteServer::TakeWebSockets() {
         client->setParent(this);
         client->setMaxAllowedIncomingMessageSize(kLargestBody);
         client->setMaxAllowedIncomingFrameSize(kLargestBody);
+        // The whole state first: a change published now reaches the clients there are already,
+        // and this one only after its state.
+        QJsonObject hello;
+        hello[QLatin1String("type")] = QLatin1String("state");
+        const QJsonObject state = State();
+        hello[QLatin1String("seq")] = state.value(QLatin1String("seq"));
+        hello[QLatin1String("state")] = state;
+        Send(client, JsonBytes(hello));
         m_clients.append(client);
         connect(client, &QWebSocket::textMessageReceived, this,
                 [this, client](const QString& text) { WebSocketMessage(client, text); });
@@ -429,12 +522,6 @@ void TRemoteServer::TakeWebSockets() {
             m_clients.removeOne(client);
             client->deleteLater();
         });
-        QJsonObject hello;
-        hello[QLatin1String("type")] = QLatin1String("state");
-        const QJsonObject state = State();
-        hello[QLatin1String("seq")] = state.value(QLatin1String("seq"));
-        hello[QLatin1String("state")] = state;
-        Send(client, JsonBytes(hello));
     }
 }
 

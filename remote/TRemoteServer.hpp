@@ -5,11 +5,13 @@
 
 #include <QAbstractHttpServer>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <deque>
 #include <functional>
+#include <optional>
 
 class QTcpServer;
 class QWebSocket;
@@ -32,6 +34,15 @@ class TRemoteServer : public QAbstractHttpServer {
 public:
     static constexpr qsizetype kLargestBody = 16 * 1024;
     static constexpr int kMostWebSocketClients = 256;
+    // Open connections (HTTP and WebSocket): in all, well below the process's file descriptors,
+    // and from any one other computer.
+    static constexpr int kMostConnections = 512;
+    static constexpr int kMostConnectionsPerAddress = 32;
+    // A request must have come whole this long after its first byte (and a new connection must
+    // have sent one), and a kept-alive connection with no request in flight closes after
+    // kIdleMs: a host that sends a byte a minute holds no connection for long.
+    static constexpr int kRequestMs = 10000;
+    static constexpr int kIdleMs = 30000;
 
     TRemoteServer(TTimerEngine& engine, TRemoteGuard& guard, const TRemoteSettings& settings,
                   QObject* parent = nullptr);
@@ -49,6 +60,14 @@ public:
     QJsonObject State();
     qint64 Sequence() const { return m_sequence; }
     int WebSocketClients() const { return static_cast<int>(m_clients.size()); }
+    // Open connections, HTTP and WebSocket, counted against the caps.
+    int Connections() const { return m_connections; }
+
+    // Shorter deadlines than kRequestMs and kIdleMs, for connections accepted from now on.
+    void SetConnectionDeadlines(int requestMs, int idleMs) {
+        m_requestMs = requestMs;
+        m_idleMs = idleMs;
+    }
 
     // Whether a command from `peer` may run, with the PIN it gave (null when it gave none).
     // `pinExempt`: OSC, which has no PIN, from a source the operator allowed.
@@ -76,6 +95,7 @@ private:
     static void ReplyError(const QHttpServerRequest& request, QTcpSocket* socket, int status,
                            const QString& error);
     void TakeWebSockets();
+    bool Admit(QTcpSocket* socket);
     void WatchSize(QTcpSocket* socket);
     void WebSocketMessage(QWebSocket* client, const QString& text);
     void Send(QWebSocket* client, const QByteArray& message);
@@ -95,6 +115,16 @@ private:
     QList<QWebSocket*> m_clients;
     // Upgrades accepted whose connection has not arrived yet, by the time they were accepted.
     std::deque<qint64> m_upgrades;
+    // The refusal of the request being handled, which missingHandler writes.
+    struct TRefusal {
+        int Status = 404;
+        QString Error;
+    };
+    std::optional<TRefusal> m_refusal;
+    int m_connections = 0;
+    int m_requestMs = kRequestMs;
+    int m_idleMs = kIdleMs;
+    QHash<QString, int> m_connectionsFrom;
 };
 
 } // namespace quorvane

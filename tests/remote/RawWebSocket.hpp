@@ -17,8 +17,9 @@ class TRawWebSocket {
 public:
     // Connects and sends the upgrade; `extraHeaders` end in "\r\n" each.
     TRawWebSocket(quint16 port, const QByteArray& extraHeaders = {},
-                  const QByteArray& host = "127.0.0.1") {
-        m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+                  const QByteArray& host = "127.0.0.1",
+                  const QHostAddress& to = QHostAddress(QHostAddress::LocalHost)) {
+        m_socket.connectToHost(to, port);
         m_socket.waitForConnected(10000);
         m_socket.write("GET /ws HTTP/1.1\r\nHost: " + host + ':' + QByteArray::number(port) +
                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"

@@ -6,6 +6,7 @@
 #include "TRemoteServer.hpp"
 
 #include "engine/EngineHarness.hpp"
+#include "remote/RawWebSocket.hpp"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QWebSocket>
 #include <gtest/gtest.h>
@@ -535,10 +537,10 @@ TEST_F(RemoteServerTest, TheDisplayWindowsScreenSettingsAreSetOverEachWayIn) {
     TOscReceiver* osc = remote.Osc();
     const int refused = osc->Refused();
     const int ignored = osc->Ignored();
-    lo_send(target, "/quorvane/fullscreen", "i", 2);        // no flag: refused
-    lo_send(target, "/quorvane/screen", "s", "nowhere");     // not connected: refused
-    lo_send(target, "/quorvane/fitmessage", "f", 1.0f);      // a float: ignored
-    lo_send(target, "/quorvane/screen", "i", 1);             // a number for a name: ignored
+    lo_send(target, "/quorvane/fullscreen", "i", 2);     // no flag: refused
+    lo_send(target, "/quorvane/screen", "s", "nowhere"); // not connected: refused
+    lo_send(target, "/quorvane/fitmessage", "f", 1.0f);  // a float: ignored
+    lo_send(target, "/quorvane/screen", "i", 1);         // a number for a name: ignored
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return osc->Refused() == refused + 2 && osc->Ignored() == ignored + 2; }, kWait))
         << osc->Refused() << " refused, " << osc->Ignored() << " ignored";
@@ -587,4 +589,163 @@ TEST_F(RemoteServerTest, AtMost256WebSocketClientsAreServed) {
         kWait));
     TFeedClient late(port);
     EXPECT_TRUE(late.WaitFor(1));
+}
+
+TEST_F(RemoteServerTest, ARefusedUpgradeGetsOneAnswerAndNeverJoinsTheFeed) {
+    const QHostAddress network = NetworkAddress();
+    TRemoteSettings settings;
+    settings.Listen = RemoteListen::Network;
+    settings.PIN = "2468";
+    Start(settings);
+    if (!network.isNull()) {
+        // Lock the network address out with wrong PINs.
+        for (int i = 0; i < TRemoteGuard::kWrongPinsAllowed; ++i)
+            Exchange(port,
+                     Request("POST", "/api/run", port, "{}",
+                             "Content-Type: application/json\r\nX-Quorvane-PIN: 1\r\n"),
+                     network);
+    }
+    const QByteArray own = "127.0.0.1";
+    struct Case {
+        const char* name;
+        QByteArray headers;
+        QByteArray host;
+        QHostAddress from;
+        int status;
+    } cases[] = {
+        {"a foreign Host", {}, "evil.example", QHostAddress(QHostAddress::LocalHost), 403},
+        {"a foreign Origin", "Origin: http://evil.example\r\n", own,
+         QHostAddress(QHostAddress::LocalHost), 403},
+        {"a locked-out address", {}, network.toString().toLatin1(), network, 403},
+    };
+    for (const Case& c : cases) {
+        if (c.from.isNull())
+            continue;
+        SCOPED_TRACE(c.name);
+        TRawWebSocket client(port, c.headers, c.host, c.from);
+        // A command sent at once, as an attacker would before reading the answer.
+        client.SendTogether({R"({"command": "run"})"});
+        const QByteArray all = client.ReadToEnd();
+        EXPECT_EQ(all.count("HTTP/1.1 "), 1) << all.toStdString();
+        EXPECT_TRUE(all.startsWith("HTTP/1.1 " + QByteArray::number(c.status)))
+            << all.toStdString();
+        EXPECT_FALSE(all.toLower().contains("access-control-")) << all.toStdString();
+        EXPECT_FALSE(all.contains("\"type\":\"state\"")) << all.toStdString();
+    }
+    EXPECT_EQ(remote.Server()->WebSocketClients(), 0);
+    EXPECT_EQ(world.State(), CounterState::Stopped);
+
+    // An accepted upgrade carries no CORS header either.
+    TRawWebSocket accepted(port);
+    ASSERT_TRUE(accepted.Upgraded()) << accepted.Head().toStdString();
+    EXPECT_FALSE(accepted.Head().toLower().contains("access-control-"))
+        << accepted.Head().toStdString();
+    EXPECT_TRUE(accepted.Head().contains("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
+    EXPECT_EQ(accepted.Messages(1).front().value(QLatin1String("type")), QLatin1String("state"));
+}
+
+TEST_F(RemoteServerTest, ANewViewerGetsTheWholeStateBeforeAnyChange) {
+    Start();
+    TRawWebSocket first(port);
+    ASSERT_TRUE(first.Upgraded());
+    first.Messages(1);
+    // A change that no notice announced: the next client's arrival publishes it.
+    world.engine.Counter.Count = 123;
+    TRawWebSocket second(port);
+    ASSERT_TRUE(second.Upgraded());
+    const std::vector<QJsonObject> messages = second.Messages(1);
+    EXPECT_EQ(messages.front().value(QLatin1String("type")), QLatin1String("state"));
+    EXPECT_TRUE(Eventually([&] { return first.Received().size() >= 2; }))
+        << "the first client hears of the change";
+    const qint64 changeSeq = first.Received().back().value(QLatin1String("seq")).toInteger();
+    EXPECT_EQ(messages.front().value(QLatin1String("seq")).toInteger(), changeSeq);
+}
+
+TEST_F(RemoteServerTest, SlowAndIdleConnectionsAreClosedAtTheirDeadlines) {
+    Start();
+    remote.Server()->SetConnectionDeadlines(300, 600);
+    const auto open = [&] {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        EXPECT_TRUE(socket->waitForConnected(kWait));
+        return socket;
+    };
+    const auto readToEnd = [](QTcpSocket& socket) {
+        QByteArray all;
+        EXPECT_TRUE(Eventually([&] {
+            all += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+        return all + socket.readAll();
+    };
+    // Says nothing at all.
+    auto silent = open();
+    EXPECT_EQ(readToEnd(*silent), QByteArray());
+
+    // A head that trickles in, a byte at a time, never completes within the deadline.
+    auto slow = open();
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        if (slow->state() == QAbstractSocket::ConnectedState)
+            slow->write("X");
+    });
+    slow->write("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ");
+    trickle.start(50);
+    const QByteArray slowAnswer = readToEnd(*slow);
+    EXPECT_TRUE(slowAnswer.startsWith("HTTP/1.1 408")) << slowAnswer.toStdString();
+    EXPECT_EQ(slowAnswer.count("HTTP/1.1 "), 1);
+
+    // A kept-alive connection answers, then closes when nothing more comes.
+    auto idle = open();
+    idle->write(Request("GET", "/api/state", port, {}, {}));
+    const QByteArray idleAnswer = readToEnd(*idle);
+    EXPECT_TRUE(idleAnswer.startsWith("HTTP/1.1 200")) << idleAnswer.left(40).toStdString();
+    EXPECT_EQ(idleAnswer.count("HTTP/1.1 "), 1);
+    EXPECT_TRUE(Eventually([&] { return remote.Server()->Connections() == 0; }));
+}
+
+TEST_F(RemoteServerTest, OneOtherComputerCannotTakeEveryConnection) {
+    const QHostAddress network = NetworkAddress();
+    if (network.isNull())
+        GTEST_SKIP() << "this machine has no network address besides the loopback one";
+    TRemoteSettings settings;
+    settings.Listen = RemoteListen::Network;
+    Start(settings);
+    const auto connectFrom = [&](const QHostAddress& to, int count) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < count; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(to, port);
+        }
+        EXPECT_TRUE(Eventually([&] {
+            return std::all_of(sockets.begin(), sockets.end(), [](const auto& s) {
+                return s->state() == QAbstractSocket::ConnectedState;
+            });
+        }));
+        return sockets;
+    };
+    const int most = TRemoteServer::kMostConnectionsPerAddress;
+    auto held = connectFrom(network, most);
+    ASSERT_TRUE(Eventually([&] { return remote.Server()->Connections() == most; }));
+    // One more from the same computer is turned away with one answer and nothing read.
+    auto extra = connectFrom(network, 1);
+    QByteArray refusal;
+    EXPECT_TRUE(Eventually([&] {
+        refusal += extra.front()->readAll();
+        return extra.front()->state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_TRUE(refusal.startsWith("HTTP/1.1 503")) << refusal.toStdString();
+    // This machine's own clients are not counted against that computer's share.
+    EXPECT_EQ(Get("/api/state").Status, 200);
+    held.clear();
+    EXPECT_TRUE(Eventually([&] { return remote.Server()->Connections() == 0; }));
+    // The share is free again.
+    auto again = connectFrom(network, 1);
+    again.front()->write(Request("GET", "/api/state", port, {}, {}, network.toString().toLatin1()));
+    QByteArray answer;
+    EXPECT_TRUE(Eventually([&] {
+        answer += again.front()->readAll();
+        return answer.contains("\r\n\r\n");
+    }));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
 }

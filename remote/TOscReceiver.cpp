@@ -71,7 +71,8 @@ QString TOscReceiver::Listen(int port) {
             .arg(port)
             .arg(QString::fromLocal8Bit(std::strerror(error)));
     };
-    // IPv4, as OSC senders address this machine (liblo's client among them).
+    // IPv4 only, as before: liblo as Debian builds it sends and listens on IPv4, and so do the
+    // controllers that were set up against this receiver.
     const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (socket < 0)
         return failed(errno);
@@ -106,9 +107,9 @@ void TOscReceiver::ReadPending() {
                 continue;
             break; // EAGAIN: nothing is waiting
         }
-        // Checked before anything is parsed: a packet from another computer that slipped past
-        // the bound address (another of this machine's addresses sending to the loopback one)
-        // costs no more than this.
+        // Checked before anything is parsed. Bound to the loopback address, only this machine
+        // gets here, but a sender on one of its network addresses still counts as another
+        // computer, as it does for HTTP.
         const QHostAddress peer(reinterpret_cast<const sockaddr*>(&from));
         if (!m_fromNetwork && !peer.isLoopback()) {
             ++m_ignored;

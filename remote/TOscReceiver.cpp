@@ -7,29 +7,25 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSocketNotifier>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <lo/lo.h>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace quorvane {
 
 namespace {
 
-// liblo reports errors through a handler without a user pointer; every receiver reads on the UI
-// thread, one packet at a time, so a count that moves during a read belongs to that read.
-thread_local std::string t_lastError;
-thread_local int t_errors = 0;
-
-int Handle(const char* path, const char* types, lo_arg** argv, int argc, lo_message message,
-           void* self) {
-    static_cast<TOscReceiver*>(self)->Dispatch(path, types, reinterpret_cast<void* const*>(argv),
-                                               argc, message);
-    return 0;
-}
-
-void ErrorHandler(int /*number*/, const char* message, const char* /*where*/) {
-    t_lastError = message ? message : "";
-    ++t_errors;
-}
+// Holds the largest UDP datagram, so none is cut short.
+constexpr std::size_t kLargestDatagram = 65536;
+// Bundles inside bundles deeper than this are no command a controller sends; a packet crafted
+// that way is ignored instead of being followed down.
+constexpr int kDeepestBundle = 8;
 
 // The OSC argument as the command's JSON argument; undefined when its type is not the one the
 // argument takes. A flag comes as OSC's true and false, or as an integer (many controllers send
@@ -57,59 +53,119 @@ QJsonValue OscValue(TRemoteArgument::Kind kind, char type, const lo_arg* value) 
 
 } // namespace
 
-struct TOscReceiver::TServer {
-    lo_server Server = nullptr;
-    ~TServer() {
-        if (Server)
-            lo_server_free(Server);
-    }
-};
-
 TOscReceiver::TOscReceiver(TRemoteServer& server, bool fromNetwork, QObject* parent)
     : QObject(parent)
     , m_server(server)
-    , m_fromNetwork(fromNetwork)
-    , m_lo(std::make_unique<TServer>()) {}
+    , m_fromNetwork(fromNetwork) {}
 
-TOscReceiver::~TOscReceiver() = default;
+TOscReceiver::~TOscReceiver() {
+    // The notifier must not outlive the descriptor it watches.
+    m_notifier.reset();
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
 
 QString TOscReceiver::Listen(int port) {
-    t_lastError.clear();
-    const std::string service = std::to_string(port);
-    m_lo->Server = lo_server_new_with_proto(service.c_str(), LO_UDP, ErrorHandler);
-    if (!m_lo->Server)
+    const auto failed = [port](int error) {
         return QStringLiteral("The remote control cannot take OSC on UDP port %1: %2.")
             .arg(port)
-            .arg(QString::fromStdString(t_lastError));
-    lo_server_add_method(m_lo->Server, nullptr, nullptr, Handle, this);
-    m_notifier =
-        new QSocketNotifier(lo_server_get_socket_fd(m_lo->Server), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TOscReceiver::ReadAll);
+            .arg(QString::fromLocal8Bit(std::strerror(error)));
+    };
+    // IPv4 only, as before: liblo as Debian builds it sends and listens on IPv4, and so do the
+    // controllers that were set up against this receiver.
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return failed(errno);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(m_fromNetwork ? INADDR_ANY : INADDR_LOOPBACK);
+    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0) {
+        const int error = errno;
+        ::close(socket);
+        return failed(error);
+    }
+    m_socket = socket;
+    m_buffer.resize(kLargestDatagram);
+    m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &TOscReceiver::ReadPending);
     return {};
 }
 
-void TOscReceiver::ReadAll() {
-    for (;;) {
-        const int errorsBefore = t_errors;
-        const int bytes = lo_server_recv_noblock(m_lo->Server, 0);
-        // A packet liblo could not read is reported to the error handler.
-        if (t_errors != errorsBefore)
+void TOscReceiver::ReadPending() {
+    // Off while a command runs: a command that processes pending events must not start another
+    // read, which would overwrite the buffer a bundle is still being read from. What arrives
+    // meanwhile stays in the socket and wakes the notifier once it is on again.
+    m_notifier->setEnabled(false);
+    for (int i = 0; i < kPacketsPerWake; ++i) {
+        sockaddr_storage from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t bytes = ::recvfrom(m_socket, m_buffer.data(), m_buffer.size(), 0,
+                                         reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (bytes < 0) {
+            if (errno == EINTR)
+                continue;
+            break; // EAGAIN: nothing is waiting
+        }
+        // Checked before anything is parsed. Bound to the loopback address, only this machine
+        // gets here, but a sender on one of its network addresses still counts as another
+        // computer, as it does for HTTP.
+        const QHostAddress peer(reinterpret_cast<const sockaddr*>(&from));
+        if (!m_fromNetwork && !peer.isLoopback()) {
             ++m_ignored;
-        if (bytes <= 0 && t_errors == errorsBefore)
-            break;
+            continue;
+        }
+        TakePacket(peer, m_buffer.data(), static_cast<std::size_t>(bytes), 0);
     }
+    m_notifier->setEnabled(true);
 }
 
-void TOscReceiver::Dispatch(const char* path, const char* types, void* const* argv, int argc,
-                            void* message) {
-    const lo_address source = lo_message_get_source(static_cast<lo_message>(message));
-    const char* host = source ? lo_address_get_hostname(source) : nullptr;
-    const QHostAddress peer(QString::fromUtf8(host ? host : ""));
-    if (!TRemoteGuard::Plain(peer).isLoopback() && !m_fromNetwork) {
+void TOscReceiver::TakePacket(const QHostAddress& peer, char* data, std::size_t size, int depth) {
+    constexpr char kBundle[] = "#bundle";
+    if (size >= sizeof kBundle && std::memcmp(data, kBundle, sizeof kBundle) == 0) {
+        // "#bundle", a time tag, then each element led by its length. The time tag is not
+        // waited for: the commands run as the bundle arrives, in their order.
+        constexpr std::size_t kHead = sizeof kBundle + 8;
+        if (size < kHead || depth >= kDeepestBundle) {
+            ++m_ignored;
+            return;
+        }
+        std::size_t at = kHead;
+        while (at < size) {
+            std::uint32_t length = 0;
+            if (size - at < sizeof length) {
+                ++m_ignored;
+                return;
+            }
+            std::memcpy(&length, data + at, sizeof length);
+            length = ntohl(length);
+            at += sizeof length;
+            if (length == 0 || length % 4 != 0 || length > size - at) {
+                ++m_ignored;
+                return;
+            }
+            TakePacket(peer, data + at, length, depth + 1);
+            at += length;
+        }
+        return;
+    }
+    int result = 0;
+    const lo_message message = lo_message_deserialise(data, size, &result);
+    if (!message) {
         ++m_ignored;
         return;
     }
-    const TRemoteCommand* command = RemoteCommandAtOscAddress(path ? path : "");
+    // The reader checked that the packet starts with a terminated address.
+    Execute(peer, data, message);
+    lo_message_free(message);
+}
+
+void TOscReceiver::Execute(const QHostAddress& peer, const char* path, void* message) {
+    const auto oscMessage = static_cast<lo_message>(message);
+    const char* types = lo_message_get_types(oscMessage);
+    const int argc = lo_message_get_argc(oscMessage);
+    lo_arg** argv = lo_message_get_argv(oscMessage);
+    const TRemoteCommand* command = RemoteCommandAtOscAddress(path);
     if (!command || command->OscArguments.size() != static_cast<std::size_t>(argc)) {
         ++m_ignored;
         return;
@@ -121,9 +177,8 @@ void TOscReceiver::Dispatch(const char* path, const char* types, void* const* ar
         for (const TRemoteArgument& a : command->Arguments)
             if (a.Name == name)
                 argument = &a;
-        const QJsonValue value =
-            argument ? OscValue(argument->Type, types[i], static_cast<const lo_arg*>(argv[i]))
-                     : QJsonValue(QJsonValue::Undefined);
+        const QJsonValue value = argument ? OscValue(argument->Type, types[i], argv[i])
+                                          : QJsonValue(QJsonValue::Undefined);
         if (value.isUndefined()) {
             ++m_ignored;
             return;

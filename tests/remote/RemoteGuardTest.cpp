@@ -2,6 +2,7 @@
 // stays bounded, an IPv6 host counted by its /64, a budget of wrong PINs shared by all addresses,
 // and the PIN as the server takes it over a real WebSocket. Also what a remote message leaves in
 // the operator's editor.
+#include "RemoteCommands.hpp"
 #include "TRemoteControl.hpp"
 #include "TRemoteGuard.hpp"
 #include "TRemoteServer.hpp"
@@ -187,4 +188,40 @@ TEST(RemoteServerAccess, APinSentAsANumberIsRefusedWithoutCountingAsWrong) {
     const QJsonObject answer = send(R"({"command": "times", "start": 60, "pin": "0246"})");
     EXPECT_EQ(answer.value(QLatin1String("status")).toInt(), 200);
     EXPECT_EQ(world.engine.Counter.StartTime, 60);
+}
+
+TEST(RemoteMessage, LeavesTheOperatorsUnsentTextInTheEditor) {
+    const struct {
+        const char* name;
+        int displayMode; // the index of the message's display mode
+        const char* unsent;
+    } cases[] = {
+        {"steady, with a text typed and not sent", 0, "  Five minutes left"},
+        {"flashing, with a text typed and not sent", 1, "Five minutes left"},
+        {"steady, with an empty editor", 0, ""},
+    };
+    for (const auto& c : cases) {
+        EngineWorld world;
+        world.Prepare(0, 10);
+        TControls& controls = world.engine.Controls;
+        controls.edMessageDisplayMode.SetItemIndex(c.displayMode);
+        controls.edtMessageText.SetText(c.unsent);
+        ASSERT_EQ(RunRemoteCommand(world.engine, *RemoteCommandNamed("message"),
+                                   {{QStringLiteral("text"), QStringLiteral(" Wrap up ")}})
+                      .Status,
+                  200)
+            << c.name;
+        EXPECT_EQ(world.display.messageLabel, "Wrap up") << c.name;
+        EXPECT_EQ(controls.edtMessageText.Text(), c.unsent) << c.name;
+        // Showing, as after any Send: the editor locked and Send off until Clear.
+        EXPECT_FALSE(controls.edtMessageText.Enabled()) << c.name;
+        EXPECT_FALSE(world.engine.actMessageSend.Enabled()) << c.name;
+        world.engine.MessageOverlay.ShowFlashPhase(1);
+        world.engine.MessageOverlay.ShowFlashPhase(0);
+        EXPECT_EQ(world.display.messageLabel, "Wrap up") << c.name << ": the flash shows it again";
+
+        world.engine.actMessageClear.Execute();
+        EXPECT_EQ(controls.edtMessageText.Text(), c.unsent) << c.name;
+        EXPECT_EQ(world.engine.actMessageSend.Enabled(), *c.unsent != '\0') << c.name;
+    }
 }

@@ -57,6 +57,7 @@ TRemoteDialog::TRemoteDialog(quorvane::TRemoteControl& remote, const TRemoteSett
     , edRemotePort(Named(new QSpinBox(this), "edRemotePort"))
     , edRemoteListen(Named(new QComboBox(this), "edRemoteListen"))
     , edRemotePIN(Named(new QLineEdit(this), "edRemotePIN"))
+    , cbRemoteShowPIN(Named(new QCheckBox(tr("&Show PIN"), this), "cbRemoteShowPIN"))
     , cbRemoteOSC(Named(new QCheckBox(tr("Take OSC on the same port (UDP)"), this), "cbRemoteOSC"))
     , cbRemoteOSCFromNetwork(
           Named(new QCheckBox(tr("OSC from other computers"), this), "cbRemoteOSCFromNetwork"))
@@ -67,6 +68,9 @@ TRemoteDialog::TRemoteDialog(quorvane::TRemoteControl& remote, const TRemoteSett
     edRemotePort->setRange(1, 65535);
     edRemoteListen->addItems({tr("This computer only"), tr("Other computers")});
     edRemotePIN->setPlaceholderText(tr("none: other computers may only watch"));
+    // Masked, so that an audience seeing the operator's screen does not read it.
+    edRemotePIN->setEchoMode(QLineEdit::Password);
+    cbRemoteShowPIN->setAccessibleDescription(tr("Shows the PIN in plain text"));
     lblRemoteStatus->setWordWrap(true);
     lblRemoteQrCode->setAlignment(Qt::AlignCenter);
     lblRemoteQrCode->setAccessibleName(tr("QR code of the viewer's address"));
@@ -77,6 +81,7 @@ TRemoteDialog::TRemoteDialog(quorvane::TRemoteControl& remote, const TRemoteSett
     form->addRow(tr("&Port"), edRemotePort);
     form->addRow(tr("&Connections from"), edRemoteListen);
     form->addRow(tr("P&IN"), edRemotePIN);
+    form->addRow(QString(), cbRemoteShowPIN);
     form->addRow(cbRemoteOSC);
     form->addRow(cbRemoteOSCFromNetwork);
     auto* buttons =
@@ -104,6 +109,9 @@ TRemoteDialog::TRemoteDialog(quorvane::TRemoteControl& remote, const TRemoteSett
     });
     connect(edRemotePort, &QSpinBox::valueChanged, this, &TRemoteDialog::UpdateAddresses);
     connect(cbRemoteOSC, &QCheckBox::clicked, this, &TRemoteDialog::UpdateEnabled);
+    connect(cbRemoteShowPIN, &QCheckBox::toggled, this, [this](bool shown) {
+        edRemotePIN->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+    });
     connect(lstRemoteAddresses, &QListWidget::currentRowChanged, this, &TRemoteDialog::ShowQrCode);
     connect(buttons->button(QDialogButtonBox::Apply), &QPushButton::clicked, this,
             &TRemoteDialog::ApplySettings);
@@ -149,6 +157,7 @@ void TRemoteDialog::UpdateEnabled() {
     cbRemoteOSCFromNetwork->setEnabled(cbRemoteOSC->isChecked() &&
                                        edRemoteListen->currentIndex() == 1);
     edRemotePIN->setEnabled(edRemoteListen->currentIndex() == 1);
+    cbRemoteShowPIN->setEnabled(edRemoteListen->currentIndex() == 1);
 }
 
 void TRemoteDialog::UpdateAddresses() {

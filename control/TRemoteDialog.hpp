@@ -48,6 +48,7 @@ private:
     QSpinBox* edRemotePort;
     QComboBox* edRemoteListen;
     QLineEdit* edRemotePIN;
+    QCheckBox* cbRemoteShowPIN;
     QCheckBox* cbRemoteOSC;
     QCheckBox* cbRemoteOSCFromNetwork;
     QLabel* lblRemoteStatus;

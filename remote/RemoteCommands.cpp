@@ -56,10 +56,17 @@ bool MessageEnabled(const TTimerEngine& engine) {
 }
 
 void RunMessage(TTimerEngine& engine, const QJsonObject& arguments) {
-    // Typed into the editor, then sent, as the operator does it.
-    engine.Controls.edtMessageText.SetText(
-        arguments.value(QLatin1String("text")).toString().toStdString());
+    // Typed into the editor and sent, as the operator does it; the editor then gets back what the
+    // operator had typed and not yet sent. Send takes the editor's text once, so the display keeps
+    // the remote's message, and the text put back re-enables Send, which stays off while a message
+    // shows.
+    TTextEdit& editor = engine.Controls.edtMessageText;
+    std::string unsent = editor.Text();
+    editor.SetText(arguments.value(QLatin1String("text")).toString().toStdString());
     engine.actMessageSend.Execute();
+    editor.SetText(std::move(unsent));
+    if (engine.MessageOverlay.MessageShowing())
+        engine.actMessageSend.SetEnabled(false);
 }
 
 bool TimesEnabled(const TTimerEngine& engine) {
@@ -91,7 +98,8 @@ template <auto Control> bool ControlEnabled(const TTimerEngine& engine) {
 
 // A check box or check item set as the operator sets it: clicked when it is not as wanted, so
 // what a click starts (full screen, fitting) follows.
-template <TCheck TControls::*Check> void RunSwitch(TTimerEngine& engine, const QJsonObject& arguments) {
+template <TCheck TControls::*Check>
+void RunSwitch(TTimerEngine& engine, const QJsonObject& arguments) {
     TCheck& check = engine.Controls.*Check;
     if (check.Checked() != arguments.value(QLatin1String("on")).toBool())
         check.Click();
@@ -195,6 +203,15 @@ QString Name(std::string_view name) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+// Characters a one-line text must not hold: control characters and the line and paragraph
+// separators break it into lines, and the direction controls reorder what follows them, so that
+// a label shows other words than it was sent.
+bool BreaksTheLine(char16_t ch) {
+    return ch < 32 || ch == 127 || ch == u'\u2028' || ch == u'\u2029' || ch == u'\u061C' ||
+           ch == u'\u200E' || ch == u'\u200F' || (ch >= u'\u202A' && ch <= u'\u202E') ||
+           (ch >= u'\u2066' && ch <= u'\u2069');
+}
+
 // Why the value cannot be the argument, or nothing when it can.
 QString ArgumentError(const TRemoteArgument& argument, const QJsonValue& value) {
     const QString name = Name(argument.Name);
@@ -220,7 +237,7 @@ QString ArgumentError(const TRemoteArgument& argument, const QJsonValue& value) 
             .arg(name)
             .arg(argument.Maximum);
     for (const QChar ch : text)
-        if (ch.unicode() < 32 || ch.unicode() == 127)
+        if (BreaksTheLine(ch.unicode()))
             return QStringLiteral("\"%1\" must be one line without control characters").arg(name);
     if (argument.Type == Kind::Text && text.trimmed().isEmpty())
         return QStringLiteral("\"%1\" must not be empty").arg(name);

@@ -277,7 +277,11 @@ TRemoteAccess TRemoteServer::CommandAccess(const QHostAddress& peer, const QStri
         return {403, QStringLiteral("commands from other computers need a PIN set at the timer")};
     if (!pin)
         return {401, QStringLiteral("a PIN is needed")};
-    if (pin->toStdString() != m_settings.PIN) {
+    // Checked before the PIN, so that guesses from many addresses learn nothing once it is spent.
+    if (m_guard.PinBudgetSpent(Now()))
+        return {403, QStringLiteral("too many wrong PINs from other computers in the last minute; "
+                                    "no PIN is taken until the minute has passed")};
+    if (!TRemoteGuard::SamePin(pin->toStdString(), m_settings.PIN)) {
         m_guard.WrongPin(peer, Now());
         return {401, QStringLiteral("wrong PIN")};
     }
@@ -553,9 +557,11 @@ void TRemoteServer::WebSocketMessage(QWebSocket* client, const QString& text) {
     if (!command)
         return finish(404, QStringLiteral("unknown command"));
     const QJsonValue pinValue = arguments.take(QLatin1String("pin"));
-    const QString pin =
-        pinValue.isString() ? pinValue.toString() : QString::number(pinValue.toInteger());
-    const bool hasPin = !pinValue.isUndefined() && !pinValue.isNull();
+    // A number has lost any leading zeros of the PIN; refused without counting as a wrong one.
+    if (!pinValue.isUndefined() && !pinValue.isNull() && !pinValue.isString())
+        return finish(400, QStringLiteral("the PIN must be sent as a text"));
+    const QString pin = pinValue.toString();
+    const bool hasPin = pinValue.isString();
     const TResult result =
         Command(client->peerAddress(), hasPin ? &pin : nullptr, *command, arguments);
     finish(result.Status, result.Error);

@@ -257,7 +257,7 @@ std::optional<std::string> ReadFileContent(const std::string& path) {
     }
 }
 
-void ReplaceFileContent(const std::string& path, std::string_view content) {
+void ReplaceFileContent(const std::string& path, std::string_view content, FileReaders readers) {
     if (path.empty()) {
         ThrowCreate(path, ENOENT);
     }
@@ -278,12 +278,14 @@ void ReplaceFileContent(const std::string& path, std::string_view content) {
         ThrowCreate(path, errno);
     }
     RemoveStaleTemporaries(target);
+    const bool ownerOnly = readers == FileReaders::OwnerOnly;
 
     std::string temporary;
     int opened = -1;
     for (int attempt = 0; attempt < 100 && opened < 0; ++attempt) {
         temporary = TemporaryNameFor(target);
-        opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        opened = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                        ownerOnly ? 0600 : 0666);
         if (opened < 0 && errno != EEXIST) {
             ThrowCreate(path, errno);
         }
@@ -298,7 +300,8 @@ void ReplaceFileContent(const std::string& path, std::string_view content) {
         ::unlink(temporary.c_str());
         ThrowCreate(path, errorCode);
     };
-    if (exists && ::fchmod(descriptor.Get(), existing.st_mode & 07777) != 0) {
+    if (ownerOnly ? ::fchmod(descriptor.Get(), 0600) != 0
+                  : exists && ::fchmod(descriptor.Get(), existing.st_mode & 07777) != 0) {
         fail(errno);
     }
     if (!WriteAll(descriptor.Get(), content) || ::fsync(descriptor.Get()) != 0) {

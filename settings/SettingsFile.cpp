@@ -21,6 +21,12 @@ bool FolderWritable(const std::filesystem::path& folder) {
     return std::filesystem::is_directory(name, error) && ::access(name.c_str(), W_OK) == 0;
 }
 
+// A file that holds the remote control's PIN is kept from other users of the machine.
+FileReaders ReadersOf(const TIniDocument& document) {
+    return LoadRemoteSettings(document).PIN.empty() ? FileReaders::AsBefore
+                                                    : FileReaders::OwnerOnly;
+}
+
 } // namespace
 
 TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
@@ -54,7 +60,7 @@ void SaveSettingsFile(const std::string& path, TTimerEngine& engine, const TWind
     SaveSettings(document, engine, mainWindow, displayMaximised);
     if (remote)
         SaveRemoteSettings(document, *remote);
-    ReplaceFileContent(path, document.SaveToBytes());
+    ReplaceFileContent(path, document.SaveToBytes(), ReadersOf(document));
 }
 
 std::optional<TRecoveredSave>
@@ -72,9 +78,10 @@ SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPa
     if (remote)
         SaveRemoteSettings(document, *remote);
     const std::string content = document.SaveToBytes();
+    const FileReaders readers = ReadersOf(document);
     if (!failure) {
         try {
-            ReplaceFileContent(path, content);
+            ReplaceFileContent(path, content, readers);
             return std::nullopt;
         } catch (const EIniFileError& error) {
             failure = error.what();
@@ -82,7 +89,7 @@ SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPa
     }
     TRecoveredSave recovered{*failure, recoveryPath, {}};
     try {
-        ReplaceFileContent(recoveryPath, content);
+        ReplaceFileContent(recoveryPath, content, readers);
     } catch (const EIniFileError& error) {
         recovered.RecoveryError = error.what();
     }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -159,4 +160,51 @@ TEST_F(SettingsFileTest, ASessionEndThatCannotSaveWritesTheSameContentToTheRecov
         }
     }
     EXPECT_TRUE(fs::is_directory(PathOf("folder.ini")));
+}
+
+TEST_F(SettingsFileTest, AFileThatHoldsThePinIsReadableByItsOwnerOnly) {
+    TRemoteSettings withPin;
+    withPin.Listen = RemoteListen::Network;
+    withPin.PIN = "0246";
+    TRemoteSettings withoutPin;
+    withoutPin.Enabled = true;
+    const struct {
+        const char* name;
+        const char* before; // the file's content before the save; null for no file
+        mode_t mode;        // and its permission bits
+        const TRemoteSettings* remote;
+        mode_t expected;
+    } cases[] = {
+        {"a new file given a PIN", nullptr, 0, &withPin, 0600},
+        {"a file others could read, given a PIN", "[Times]\r\n", 0644, &withPin, 0600},
+        {"a file whose PIN is kept as it is", "[Remote]\r\nPIN=13\r\n", 0664, nullptr, 0600},
+        {"a file without a PIN keeps its bits", "[Times]\r\n", 0644, &withoutPin, 0644},
+        {"a file whose PIN is taken away keeps the owner's bits", "[Remote]\r\nPIN=13\r\n", 0600,
+         &withoutPin, 0600},
+    };
+    for (const auto& c : cases) {
+        const std::string path = PathOf("talk.ini");
+        std::error_code ignored;
+        fs::remove(path, ignored);
+        if (c.before) {
+            Put(path, c.before);
+            ::chmod(path.c_str(), c.mode);
+        }
+        EngineWorld world;
+        TWindowPlace place;
+        SaveSettingsFile(path, world.engine, place, false, c.remote);
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0) << c.name;
+        EXPECT_EQ(status.st_mode & 07777, c.expected) << c.name;
+    }
+    // The session's last save, to the recovery file when the file itself cannot be written.
+    Put(PathOf("plain"), "x");
+    const std::string recovery = PathOf("talk.ini.recovered");
+    EngineWorld world;
+    TWindowPlace place;
+    ASSERT_TRUE(SaveSettingsFileOrRecover(PathOf("plain/talk.ini"), recovery, world.engine, place,
+                                          false, &withPin));
+    struct stat status {};
+    ASSERT_EQ(::stat(recovery.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }

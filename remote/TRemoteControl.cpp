@@ -29,12 +29,13 @@ TRemoteControl::TRemoteControl(TTimerEngine& engine, QObject* parent)
         watch(command->Changed);
     auto& c = engine.Controls;
     for (TControl* control : std::initializer_list<TControl*>{
-             &c.edtMessageText, &c.EdStartHours, &c.EdStartMinutes, &c.EdStartSeconds,
-             &c.EdWarnHours, &c.EdWarnMinutes, &c.EdWarnSeconds, &c.EdAutoPauseHours,
-             &c.EdAutoPauseMinutes, &c.EdAutoPauseSeconds, &c.EdBackColour, &c.EdMessageColour,
-             &c.cbTransparent, &c.cbShowTimePie, &c.edMessageMode, &c.edMessageDisplayMode,
-             &c.MnDisplayWindow, &c.MnDisplayScreen, &c.MnFullScreen, &c.cbFitTime,
-             &c.cbFitMessage})
+             &c.edtMessageText,       &c.EdStartHours,     &c.EdStartMinutes,
+             &c.EdStartSeconds,       &c.EdWarnHours,      &c.EdWarnMinutes,
+             &c.EdWarnSeconds,        &c.EdAutoPauseHours, &c.EdAutoPauseMinutes,
+             &c.EdAutoPauseSeconds,   &c.EdBackColour,     &c.EdMessageColour,
+             &c.cbTransparent,        &c.cbShowTimePie,    &c.edMessageMode,
+             &c.edMessageDisplayMode, &c.MnDisplayWindow,  &c.MnDisplayScreen,
+             &c.MnFullScreen,         &c.cbFitTime,        &c.cbFitMessage})
         watch(control->Changed);
     // The state lists the connected screens, which come and go without the engine.
     if (qGuiApp) {

@@ -73,10 +73,25 @@ void TRemoteGuard::WrongPin(const QHostAddress& address, qint64 now) {
     }
 }
 
-void TRemoteGuard::RightPin(const QHostAddress& address) {
+void TRemoteGuard::RightPin(const QHostAddress& address, qint64 now) {
     const auto it = m_clients.find(ClientOf(address));
     if (it != m_clients.end())
         it->WrongPins = 0;
+    const QHostAddress plain = Plain(address);
+    if (!m_trusted.contains(plain) && m_trusted.size() >= kMostTrusted) {
+        // The one whose trust ends first makes room; the table is small enough to look through.
+        auto earliest = m_trusted.begin();
+        for (auto t = m_trusted.begin(); t != m_trusted.end(); ++t)
+            if (t.value() < earliest.value())
+                earliest = t;
+        m_trusted.erase(earliest);
+    }
+    m_trusted[plain] = now + kTrustMs;
+}
+
+bool TRemoteGuard::Trusted(const QHostAddress& address, qint64 now) const {
+    const auto it = m_trusted.constFind(Plain(address));
+    return it != m_trusted.cend() && it.value() > now;
 }
 
 bool TRemoteGuard::PinBudgetSpent(qint64 now) {

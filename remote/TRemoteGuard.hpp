@@ -28,12 +28,19 @@ public:
     static constexpr qint64 kPinBudgetMs = 60000;
     // The most clients remembered at once.
     static constexpr qsizetype kMostClients = 4096;
+    // An address that gave the right PIN is not held by the budget for this long after, so that
+    // the operator's own controller keeps working while others guess; at most this many such
+    // addresses are remembered, each exactly (not by its /64, which a whole venue may share).
+    static constexpr qint64 kTrustMs = 3600 * 1000;
+    static constexpr qsizetype kMostTrusted = 64;
 
     bool LockedOut(const QHostAddress& address, qint64 now) const;
     // Counts a wrong PIN from the client and towards the budget of all clients; the fifth within
     // a minute of each other locks the client out.
     void WrongPin(const QHostAddress& address, qint64 now);
-    void RightPin(const QHostAddress& address);
+    void RightPin(const QHostAddress& address, qint64 now);
+    // Whether the address gave the right PIN within the last kTrustMs.
+    bool Trusted(const QHostAddress& address, qint64 now) const;
     // Whether the wrong PINs of the last minute, from all clients, have used up the budget.
     bool PinBudgetSpent(qint64 now);
     // Whether one more command fits in the last second's allowance; counts it when it does.
@@ -77,6 +84,8 @@ private:
     std::deque<std::pair<qint64, TClient>> m_reviews;
     // The times of the last minute's wrong PINs from all clients, oldest first.
     std::deque<qint64> m_wrongPins;
+    // Addresses that gave the right PIN, with the time their trust ends.
+    QHash<QHostAddress, qint64> m_trusted;
 };
 
 } // namespace quorvane

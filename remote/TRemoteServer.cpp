@@ -132,6 +132,17 @@ QString AddressText(const QHostAddress& address) {
     return plain.toString().toLower();
 }
 
+// The share of connections an address counts against: an IPv6 host may pick any address of its
+// /64, as the lock-out counts it too.
+QString ConnectionGroup(const QHostAddress& plain) {
+    if (plain.protocol() != QAbstractSocket::IPv6Protocol)
+        return AddressText(plain);
+    Q_IPV6ADDR bytes = plain.toIPv6Address();
+    for (int i = 8; i < 16; ++i)
+        bytes[i] = 0;
+    return QHostAddress(bytes).toString() + QStringLiteral("/64");
+}
+
 } // namespace
 
 TRemoteServer::TRemoteServer(TTimerEngine& engine, TRemoteGuard& guard,
@@ -278,14 +289,14 @@ TRemoteAccess TRemoteServer::CommandAccess(const QHostAddress& peer, const QStri
     if (!pin)
         return {401, QStringLiteral("a PIN is needed")};
     // Checked before the PIN, so that guesses from many addresses learn nothing once it is spent.
-    if (m_guard.PinBudgetSpent(Now()))
+    if (!m_guard.Trusted(peer, Now()) && m_guard.PinBudgetSpent(Now()))
         return {403, QStringLiteral("too many wrong PINs from other computers in the last minute; "
                                     "no PIN is taken until the minute has passed")};
     if (!TRemoteGuard::SamePin(pin->toStdString(), m_settings.PIN)) {
         m_guard.WrongPin(peer, Now());
         return {401, QStringLiteral("wrong PIN")};
     }
-    m_guard.RightPin(peer);
+    m_guard.RightPin(peer, Now());
     return {};
 }
 
@@ -306,7 +317,7 @@ bool TRemoteServer::Admit(QTcpSocket* socket) {
     // Other computers get a share each; this machine's own clients (viewers on a confidence
     // monitor's browser, a benchmark) only the whole.
     const QHostAddress peer = TRemoteGuard::Plain(socket->peerAddress());
-    const QString key = peer.isLoopback() ? QString() : AddressText(peer);
+    const QString key = peer.isLoopback() ? QString() : ConnectionGroup(peer);
     if (m_connections >= kMostConnections ||
         (!key.isEmpty() && m_connectionsFrom.value(key) >= kMostConnectionsPerAddress))
         return false;

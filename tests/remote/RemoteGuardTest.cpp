@@ -131,11 +131,18 @@ TEST(RemoteServerAccess, OnceTheBudgetIsSpentNoPinFromAnotherComputerIsTaken) {
     TRemoteServer server(world.engine, guard, settings);
     const QString wrong = QStringLiteral("1111");
     const QString right = QStringLiteral("0246");
+    // The operator's controller, on the same /64 as a guesser, gave the right PIN before.
+    const QHostAddress controller = Address("2001:db8:1:2::10");
+    ASSERT_EQ(server.CommandAccess(controller, &right).Status, 200);
     for (int i = 0; i < TRemoteGuard::kWrongPinsPerMinute; ++i)
         ASSERT_EQ(server.CommandAccess(HostOfItsOwnNetwork(i), &wrong).Status, 401) << i;
     const TRemoteAccess refused = server.CommandAccess(Address("203.0.113.9"), &right);
     EXPECT_EQ(refused.Status, 403) << "even the right PIN, from an address not yet seen";
     EXPECT_TRUE(refused.Error.contains(QLatin1String("wrong PINs"))) << refused.Error.toStdString();
+    EXPECT_EQ(server.CommandAccess(controller, &right).Status, 200)
+        << "an address that gave the right PIN keeps working";
+    EXPECT_EQ(server.CommandAccess(Address("2001:db8:1:2::11"), &right).Status, 403)
+        << "its neighbour on the same /64 is not trusted";
     EXPECT_EQ(server.CommandAccess(QHostAddress(QHostAddress::LocalHost), nullptr).Status, 200);
     EXPECT_EQ(server.CommandAccess(QHostAddress(QHostAddress::LocalHostIPv6), nullptr).Status, 200);
 }

@@ -302,7 +302,7 @@ TEST(RemoteGuard, LocksOutAfterFiveWrongPinsAndCapsCommandsASecond) {
     for (int i = 0; i < 4; ++i)
         guard.WrongPin(a, 1000);
     EXPECT_FALSE(guard.LockedOut(a, 1000));
-    guard.RightPin(a);
+    guard.RightPin(a, 1000);
     for (int i = 0; i < 4; ++i)
         guard.WrongPin(a, 1000);
     EXPECT_FALSE(guard.LockedOut(a, 1000)) << "a right PIN starts the count again";

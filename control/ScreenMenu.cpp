@@ -11,10 +11,17 @@
 
 namespace {
 
+// The menu keeps one group for its items: clear() deletes the items but not the group, and a
+// group made at each opening would pile up for as long as the program runs.
+QActionGroup* ItemGroup(QMenu& menu) {
+    auto* group = menu.findChild<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly);
+    return group ? group : new QActionGroup(&menu);
+}
+
 void FillScreens(QMenu& menu, quorvane::TTextEdit& displayScreen) {
     menu.clear();
     const QString chosen = QString::fromStdString(displayScreen.Text());
-    auto* group = new QActionGroup(&menu);
+    QActionGroup* group = ItemGroup(menu);
     const auto add = [&](const QString& caption, const QString& name, const char* objectName) {
         QAction* item = menu.addAction(caption);
         item->setObjectName(QLatin1String(objectName));

@@ -154,6 +154,7 @@ void TWindowPlacement::Apply() {
         return;
     const QMargins frame = FrameMargins();
     m_appliedMargins = frame;
+    m_arrived = false;
     const QPoint client = m_wanted->FramePosition + QPoint(frame.left(), frame.top());
     const QSize size = m_wanted->OuterSize
                            ? QSize(m_wanted->OuterSize->width() - frame.left() - frame.right(),
@@ -203,12 +204,16 @@ void TWindowPlacement::CheckFrame() {
         return;
     if (frame != m_appliedMargins)
         Apply();
+    else if (!m_arrived)
+        m_arrived = OuterBounds().topLeft() == m_wanted->FramePosition;
 }
 
 bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window) {
         switch (event->type()) {
         case QEvent::Show:
+            // Mapped anew, the window is framed anew, which may move it.
+            m_arrived = false;
             CheckFrame();
             WatchFrame();
             break;
@@ -234,13 +239,20 @@ bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
 // Only the operator's moves snap: the program places the window where it means to, and the
 // window manager's own moves while it frames a placed window are its own. A move that does not
 // come from the window system is the operator's, dragging where no window manager does it.
+//
+// The window manager's moves of a placed window are its answer to the placement: framing the
+// window, or carrying out the program's request with a frame that has changed since. Once the
+// window has been where it was placed with the frame it was placed for, that answer has come,
+// and a later move away is the operator's (a title bar dragged, the window manager's move keys),
+// however soon it comes. Whether a button is still held when the program sees the move cannot
+// tell them apart: a busy program sees the drag only after the button is up.
 void TWindowPlacement::Snap(bool fromWindowSystem) {
     if (!m_window.isVisible() || !IsNormal(m_window) || m_window.screen() == nullptr)
         return;
     const QRect outer = OuterBounds();
     if (m_wanted) {
         if (outer.topLeft() == m_wanted->FramePosition ||
-            (fromWindowSystem && m_frameWatch->isActive()))
+            (fromWindowSystem && !m_arrived && m_frameWatch->isActive()))
             return;
         // Moved away from where the program put it: the operator's move.
         m_wanted.reset();

@@ -76,6 +76,9 @@ private:
     std::optional<TWanted> m_wanted;
     QMargins m_appliedMargins;
     QMargins m_seenMargins;
+    // The window has been where it was last placed, with the frame it was placed for, since the
+    // placement was last applied (or the window last shown).
+    bool m_arrived = false;
     bool m_applying = false;
     std::optional<QPoint> m_snappedFrom;
     QTimer* m_frameWatch;

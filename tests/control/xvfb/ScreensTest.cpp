@@ -11,6 +11,7 @@
 #include "TempFolderTest.hpp"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -193,6 +194,32 @@ TEST_F(Screens, QtSeesTwoNamedScreensAndTheMenuListsThemWithTheChosenOneChecked)
     menu->actions().at(1)->trigger();
     EXPECT_EQ(Controls().MnDisplayScreen.Text(), "HDMI-1");
     ASSERT_TRUE(FrameBecomes(Display(), CentredOnScreen("HDMI-1")));
+}
+
+// The menu is filled anew each time it opens, into the one group that keeps its items exclusive:
+// opened all evening, it holds no more than it shows.
+TEST_F(Screens, TheScreenMenuOpenedAgainAndAgainKeepsOneGroupOfExclusiveItems) {
+    Start(SettingsFile("DP-2"));
+    auto* menu = window->findChild<QMenu*>(QStringLiteral("MnDisplayScreen"));
+    ASSERT_NE(menu, nullptr);
+    for (int opening = 0; opening < 20; ++opening) {
+        menu->popup(QPoint(100, 100));
+        ASSERT_TRUE(Eventually([&] { return menu->isVisible(); }));
+        menu->hide();
+    }
+    const QList<QActionGroup*> groups = menu->findChildren<QActionGroup*>();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups.first()->actions(), menu->actions());
+    ASSERT_EQ(menu->actions().size(), 3);
+    for (QAction* item : menu->actions()) {
+        SCOPED_TRACE(item->text().toStdString());
+        item->trigger();
+        EXPECT_TRUE(item->isChecked());
+        int checked = 0;
+        for (const QAction* other : menu->actions())
+            checked += other->isChecked();
+        EXPECT_EQ(checked, 1);
+    }
 }
 
 TEST_F(Screens, FullScreenCoversTheChosenScreenAndF11RestoresTheBoundsExactly) {

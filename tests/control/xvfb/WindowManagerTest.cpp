@@ -3,8 +3,10 @@
 // platform cannot show, since it has no frames, no decorations and no window manager.
 #include "../ControlWindowFixture.hpp"
 #include "DesktopCompositing.hpp"
+#include "Eventually.hpp"
 #include "TAboutBox.hpp"
 #include "TempFolderTest.hpp"
+#include "WindowPlacement.hpp"
 #include "WindowShape.hpp"
 
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QSystemTrayIcon>
 #include <QWindow>
 #include <cstdio>
+#include <functional>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -100,6 +103,23 @@ void XClick(const QPoint& at) {
           QStringLiteral("click"), QStringLiteral("1")});
 }
 
+// Drags the window by the middle of its title bar by `by`, as the operator does: the window
+// manager moves it while the button is held. One xdotool run, so that the program sees the moves
+// only once the button is up again, as a busy program does.
+void XDragTitleBar(const QWidget& window, const QPoint& by) {
+    const QRect outer = XOuterBounds(window);
+    const QPoint grab(outer.center().x(), outer.top() + FrameExtents(window).top() / 2);
+    const QPoint halfway = grab + by / 2;
+    const QPoint drop = grab + by;
+    const auto at = [](const QPoint& p) {
+        return QStringList{QStringLiteral("mousemove"), QString::number(p.x()),
+                           QString::number(p.y()), QStringLiteral("sleep"), QStringLiteral("0.1")};
+    };
+    Tool(QStringLiteral("xdotool"),
+         at(grab) + QStringList{QStringLiteral("mousedown"), QStringLiteral("1")} + at(halfway) +
+             at(drop) + QStringList{QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
 std::string Printed(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4")
         .arg(r.x())
@@ -107,6 +127,28 @@ std::string Printed(const QRect& r) {
         .arg(r.width())
         .arg(r.height())
         .toStdString();
+}
+
+// What a failed wait reports: the window's outer bounds as the X server has them.
+std::function<QString()> XBounds(const QWidget& window) {
+    return [&window] { return QString::fromStdString(Printed(XOuterBounds(window))); };
+}
+
+// The window's frame is at `at` on the X server, and the program has seen it go there: Qt has
+// the client area where the X server has it. The operator sees a window in its place before
+// reaching for its title bar.
+::testing::AssertionResult SeenAt(const QWidget& window, const QPoint& at) {
+    return Eventually(
+        [&] {
+            const QRect outer = XOuterBounds(window);
+            return outer.topLeft() == at &&
+                   window.geometry() == outer.marginsRemoved(FrameExtents(window));
+        },
+        [&] {
+            return QStringLiteral("%1, the program sees the client area at %2")
+                .arg(QString::fromStdString(Printed(XOuterBounds(window))),
+                     QString::fromStdString(Printed(window.geometry())));
+        });
 }
 
 class WindowManagerTest : public TempFolderTest, protected ControlWorld {
@@ -316,6 +358,72 @@ TEST_F(WindowManagerTest, AWindowOnAScreenStaysWhereItWasStored) {
     // Partly off the screen, but more than 100 x 100 pixels of each on it.
     WAIT_EQ(Printed(XOuterBounds(Display())), Printed({1150, 900, 300, 200}), 10000);
     WAIT_EQ(XOuterBounds(*window).topLeft(), QPoint(1100, 12), 10000);
+}
+
+// The operator drags a window by its title bar while the program still watches the frame it
+// placed the window with. The move is the operator's: it snaps to the screen's edge as any move of
+// the operator's does, and what is saved is where the operator left the window.
+TEST_F(WindowManagerTest, ATitleBarDragRightAfterThePlacementIsTheOperatorsAndSnaps) {
+    QElapsedTimer sincePlaced;
+    sincePlaced.start();
+    Start("Display Visible=1\r\nDisplay Top=300\r\nDisplay Left=500\r\nDisplay Width=500\r\n"
+          "Display Height=240\r\nMain Top=200\r\nMain Left=120\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    const struct {
+        const char* name;
+        QWidget* window;
+        QPoint placed;
+        int top;
+    } windows[] = {
+        {"display window", &Display(), {500, 300}, 620},
+        {"control window", window.get(), {120, 200}, 160},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        ASSERT_TRUE(SeenAt(*w.window, w.placed));
+    }
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        // Dropped 3 pixels right of the screen's left edge, within the snap distance of 5.
+        XDragTitleBar(*w.window, QPoint(3, w.top) - w.placed);
+        ASSERT_TRUE(
+            Eventually([&] { return XOuterBounds(*w.window).topLeft() == QPoint(0, w.top); },
+                       XBounds(*w.window)));
+    }
+    ASSERT_LT(sincePlaced.elapsed(), 10000)
+        << "the drags came after the program stopped watching the frames: nothing was tried";
+
+    Close();
+    EXPECT_EQ(Saved("Display Left"), 0);
+    EXPECT_EQ(Saved("Display Top"), 620);
+    EXPECT_EQ(Saved("Main Left"), 0);
+    EXPECT_EQ(Saved("Main Top"), 160);
+}
+
+// Dragged right after the placement and placed again (as the display window is after a state the
+// window manager gave it on its own), a window stays where the operator dropped it.
+TEST_F(WindowManagerTest, ATitleBarDragRightAfterAPlacementStaysWhenThePlacementIsAppliedAgain) {
+    QWidget placedWindow;
+    placedWindow.setWindowTitle(QStringLiteral("Placed"));
+    TWindowPlacement placement(placedWindow, 5);
+    const QRect placed(400, 300, 500, 240);
+    placement.PlaceOuter(placed);
+    placedWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&placedWindow, 10000));
+    ASSERT_TRUE(SeenAt(placedWindow, placed.topLeft()));
+    ASSERT_EQ(XOuterBounds(placedWindow).size(), placed.size());
+
+    XDragTitleBar(placedWindow, {-150, 90});
+    const QRect dropped = placed.translated(-150, 90);
+    ASSERT_TRUE(
+        Eventually([&] { return XOuterBounds(placedWindow) == dropped; }, XBounds(placedWindow)));
+    // The program has seen the moves before it places the window again.
+    ASSERT_TRUE(SeenAt(placedWindow, dropped.topLeft()));
+    placement.Reapply();
+    // Time for a placement to reach the window manager and come back.
+    QTest::qWait(500);
+    EXPECT_EQ(Printed(XOuterBounds(placedWindow)), Printed(dropped));
+    EXPECT_FALSE(placement.Placing());
 }
 
 // The tray host goes away (a panel restarted) while the window is hidden in the tray.

@@ -34,6 +34,8 @@ constexpr int kLingerMs = 2000;
 constexpr qint64 kAddressRereadMs = 5000;
 // An accepted upgrade whose connection never came is forgotten after this long.
 constexpr qint64 kUpgradeWaitMs = 5000;
+// Holds the largest WebSocket message whole, with room to spare.
+constexpr qint64 kReadSlice = 64 * 1024;
 constexpr const char* kDeadlineProperty = "quorvaneDeadline";
 
 QByteArray JsonBytes(const QJsonObject& object) {
@@ -330,6 +332,9 @@ bool TRemoteServer::Admit(QTcpSocket* socket) {
         if (!key.isEmpty() && --m_connectionsFrom[key] <= 0)
             m_connectionsFrom.remove(key);
     });
+    // What one pass of the event loop reads from a connection: a flood of small requests or
+    // frames is taken a slice at a time, with the timer's ticks and the windows' paints between.
+    socket->setReadBufferSize(kReadSlice);
     WatchSize(socket);
     return true;
 }
@@ -359,7 +364,9 @@ void TRemoteServer::WatchSize(QTcpSocket* socket) {
         // The first byte of a request after an idle spell starts the request's own time.
         if (before == 0 && received > 0)
             deadline->start(m_requestMs);
-        if (received <= kLargestRequest)
+        // A read buffer filled whole holds a request far larger than any the server takes; the
+        // server would wait for its end, which cannot come in.
+        if (received <= kLargestRequest && socket->bytesAvailable() < kReadSlice)
             return;
         // Far past any request the server takes: answered, and the rest read and dropped until
         // the connection is cut, so that the client sees the answer rather than a reset.
@@ -535,12 +542,36 @@ void TRemoteServer::TakeWebSockets() {
                 [this, client](const QString& text) { WebSocketMessage(client, text); });
         connect(client, &QWebSocket::disconnected, this, [this, client] {
             m_clients.removeOne(client);
+            m_frames.remove(client);
             client->deleteLater();
         });
     }
 }
 
+bool TRemoteServer::WithinFrameBudget(QWebSocket* client) {
+    TFrames& frames = m_frames[client];
+    if (frames.Cut)
+        return false;
+    const qint64 now = Now();
+    if (now - frames.Since >= 1000) {
+        frames.Since = now;
+        frames.Count = 0;
+    }
+    if (++frames.Count <= kMostFramesPerSecond)
+        return true;
+    // Far more than any controller sends: a flood. The rest of what it sent is dropped unread
+    // (one read may hold thousands of frames, each a command to parse and answer on the UI
+    // thread) and the connection is closed.
+    frames.Cut = true;
+    client->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                  QStringLiteral("too many messages a second"));
+    QTimer::singleShot(kLingerMs, client, [client] { client->abort(); });
+    return false;
+}
+
 void TRemoteServer::WebSocketMessage(QWebSocket* client, const QString& text) {
+    if (!WithinFrameBudget(client))
+        return;
     QJsonObject answer;
     answer[QLatin1String("type")] = QLatin1String("answer");
     const auto finish = [&](int status, const QString& error) {

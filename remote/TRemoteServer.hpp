@@ -34,6 +34,9 @@ class TRemoteServer : public QAbstractHttpServer {
 public:
     static constexpr qsizetype kLargestBody = 16 * 1024;
     static constexpr int kMostWebSocketClients = 256;
+    // A WebSocket that sends more messages than this in a second is closed: commands are
+    // limited to fewer still, and no controller sends so many.
+    static constexpr int kMostFramesPerSecond = 100;
     // Open connections (HTTP and WebSocket): in all, well below the process's file descriptors,
     // and from any one other computer.
     static constexpr int kMostConnections = 512;
@@ -97,6 +100,7 @@ private:
     void TakeWebSockets();
     bool Admit(QTcpSocket* socket);
     void WatchSize(QTcpSocket* socket);
+    bool WithinFrameBudget(QWebSocket* client);
     void WebSocketMessage(QWebSocket* client, const QString& text);
     void Send(QWebSocket* client, const QByteArray& message);
     bool OriginAllowed(const QByteArray& origin);
@@ -121,6 +125,13 @@ private:
         QString Error;
     };
     std::optional<TRefusal> m_refusal;
+    // The messages each WebSocket sent in its current second.
+    struct TFrames {
+        qint64 Since = 0;
+        int Count = 0;
+        bool Cut = false;
+    };
+    QHash<QWebSocket*, TFrames> m_frames;
     int m_connections = 0;
     int m_requestMs = kRequestMs;
     int m_idleMs = kIdleMs;

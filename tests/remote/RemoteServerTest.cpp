@@ -749,3 +749,22 @@ TEST_F(RemoteServerTest, OneOtherComputerCannotTakeEveryConnection) {
     }));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
 }
+
+TEST_F(RemoteServerTest, AWebSocketFloodingMessagesIsClosedAndTheRestDropped) {
+    Start();
+    TRawWebSocket flood(port);
+    ASSERT_TRUE(flood.Upgraded());
+    flood.Messages(1);
+    std::vector<QByteArray> frames(2000, R"({"command": "times", "start": 60})");
+    flood.SendTogether(frames);
+    // Closed after at most a second's worth of answers; the close may cut off what the server
+    // still had to send, since the flood lies unread in its buffers.
+    flood.ReadToEnd();
+    EXPECT_LE(flood.Answers().size(), std::size_t(TRemoteServer::kMostFramesPerSecond));
+    EXPECT_TRUE(Eventually([&] { return remote.Server()->WebSocketClients() == 0; }));
+    // Another client is served as before.
+    TRawWebSocket other(port);
+    ASSERT_TRUE(other.Upgraded());
+    other.SendTogether({R"({"command": "times", "start": 90})"});
+    EXPECT_TRUE(Eventually([&] { return other.Answers().size() == 1; }));
+}

@@ -10,7 +10,8 @@
 #   floor     the same 200 viewers on the Node server.
 # CPU is the run time of all threads (/proc/PID/task/*/schedstat) in % of one core; each
 # program's CPU without viewers, from the round's idle window, is taken off its figure with viewers.
-# Memory per viewer is the growth of the server's resident set with the viewers connected. The
+# Memory per viewer is the growth of the server's resident set with the viewers connected; the
+# first round's figure is the one to read, as later viewers reuse memory earlier ones freed. The
 # viewers check the sequence numbers of the changes: every viewer must get every change.
 # Other load on the machine slows both alike: compare the ratios of one run, not figures of
 # different runs.
@@ -117,10 +118,11 @@ for round in $(seq "$rounds"); do
   ratios+=("$ratio")
   for side in timer floor; do
     line=${!side}
-    all=$(field "$line" viewers_with_every_change)
+    all=$(field "$line" viewers_with_every_change) ordered=$(field "$line" viewers_in_order)
     printf '  %-5s %s\n' "$side" "$line" >>"$work/detail"
     verdict="every viewer got every change"
-    [ "$all" = "$viewers" ] || verdict="only $all of $viewers viewers got every change (missed $(field "$line" missed), out of order $(field "$line" disorder), behind $(field "$line" behind))"
+    [ "$all" = "$viewers" ] || verdict="only $all of $viewers viewers got every change (missed $(field "$line" missed), behind $(field "$line" behind))"
+    [ "$ordered" = "$viewers" ] || verdict="$verdict; $((viewers - ordered)) got changes out of order or before the full state"
     eval "${side}_verdict=\$verdict"
   done
   printf 'round %d: timer %.2f %% CPU (%.2f with viewers, %.2f idle), %s KiB per viewer, %s changes/s per viewer, %s\n' \

@@ -186,6 +186,22 @@ bool TRemoteServer::OriginAllowed(const QByteArray& origin) {
     return IsOwnHost(host) && url.port(80) == m_port;
 }
 
+namespace {
+
+// The message is written to the socket at once rather than when its write notifier next wakes
+// the event loop: with many viewers each such wake-up is a pass over every socket, and the
+// change leaves before the UI thread turns to anything else.
+void SendText(QWebSocket* client, const QString& text) {
+    if (client->bytesToWrite() > kMostUnsentBytes) {
+        client->abort();
+        return;
+    }
+    client->sendTextMessage(text);
+    client->flush();
+}
+
+} // namespace
+
 void TRemoteServer::Publish() {
     QJsonObject state = RemoteStateJson(m_engine);
     QJsonObject changes;
@@ -203,9 +219,10 @@ void TRemoteServer::Publish() {
     message[QLatin1String("type")] = QLatin1String("change");
     message[QLatin1String("seq")] = m_sequence;
     message[QLatin1String("changes")] = changes;
-    const QByteArray bytes = JsonBytes(message);
+    // One text for all clients: the conversion is paid once a change, not once a viewer.
+    const QString text = QString::fromUtf8(JsonBytes(message));
     for (QWebSocket* client : QList<QWebSocket*>(m_clients))
-        Send(client, bytes);
+        SendText(client, text);
 }
 
 QJsonObject TRemoteServer::State() {
@@ -214,11 +231,7 @@ QJsonObject TRemoteServer::State() {
 }
 
 void TRemoteServer::Send(QWebSocket* client, const QByteArray& message) {
-    if (client->bytesToWrite() > kMostUnsentBytes) {
-        client->abort();
-        return;
-    }
-    client->sendTextMessage(QString::fromUtf8(message));
+    SendText(client, QString::fromUtf8(message));
 }
 
 TRemoteAccess TRemoteServer::CommandAccess(const QHostAddress& peer, const QString* pin,

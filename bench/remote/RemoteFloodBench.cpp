@@ -585,33 +585,45 @@ int main(int argc, char** argv) {
                 httpAnswered.load(), static_cast<double>(pssAfter - pssBefore) / 1024);
 
     // WebSocket: command frames (the same command as over OSC) written as fast as the timer
-    // takes them on a few connections, each answered by the timer; the answers are read on a
-    // thread of their own.
-    std::atomic<long> framesSent{0}, answers{0}, answersRefused{0}, frameConnections{0};
-    std::vector<std::unique_ptr<TWebSocket>> sockets;
-    std::vector<std::thread> readers;
-    for (int i = 0; i < options.WebSocketConnections; ++i) {
-        auto socket = std::make_unique<TWebSocket>();
-        if (!socket->Open(port))
-            continue;
-        ++frameConnections;
-        readers.emplace_back([&, client = socket.get()] {
-            std::string text;
-            while (client->ReadText(text)) {
-                if (text.find("\"type\":\"answer\"") == std::string::npos)
-                    continue;
-                ++answers;
-                if (text.find("\"status\":200") == std::string::npos)
-                    ++answersRefused;
-            }
-        });
-        sockets.push_back(std::move(socket));
-    }
+    // takes them on a few connections, each frame answered by the timer; the answers are read on
+    // threads of their own. A connection the timer ends is opened again, as a flood would.
+    std::atomic<long> framesSent{0}, answers{0}, answersRefused{0}, frameConnections{0},
+        frameConnectionsRefused{0};
+    struct TConnection {
+        std::unique_ptr<TWebSocket> Socket;
+        std::thread Reader;
+    };
+    std::mutex connectionsMutex;
+    std::vector<TConnection> connections;
     const std::string frame = R"({"command":"fittime","on":false})";
-    const auto [wsFrom, wsTo] = Flood(
-        static_cast<int>(sockets.size()), options.Seconds, [&](int i, std::atomic<bool>& stop) {
-            while (!stop && sockets[static_cast<std::size_t>(i)]->SendText(frame))
-                ++framesSent;
+    const auto [wsFrom, wsTo] =
+        Flood(options.WebSocketConnections, options.Seconds, [&](int, std::atomic<bool>& stop) {
+            while (!stop) {
+                auto socket = std::make_unique<TWebSocket>();
+                if (!socket->Open(port)) {
+                    ++frameConnectionsRefused;
+                    Sleep(0.001);
+                    continue;
+                }
+                ++frameConnections;
+                TWebSocket* client = socket.get();
+                std::thread reader([&, client] {
+                    std::string text;
+                    while (client->ReadText(text)) {
+                        if (text.find("\"type\":\"answer\"") == std::string::npos)
+                            continue;
+                        ++answers;
+                        if (text.find("\"status\":200") == std::string::npos)
+                            ++answersRefused;
+                    }
+                });
+                {
+                    const std::lock_guard lock(connectionsMutex);
+                    connections.push_back({std::move(socket), std::move(reader)});
+                }
+                while (!stop && client->SendText(frame))
+                    ++framesSent;
+            }
         });
     // The answers to frames still queued come during the recovery.
     long lastAnswers = -1;
@@ -622,17 +634,18 @@ int main(int argc, char** argv) {
     Sleep(recovery);
     PrintLateness("WebSocket", Lateness(viewer.Changes(), wsFrom, wsTo, Clock::now()),
                   options.Seconds);
-    std::printf(
-        "                 %ld frames sent on %ld connections (%.0f/s), %ld answered "
-        "(%ld refused): %.1f %% handled\n",
-        framesSent.load(), frameConnections.load(),
-        static_cast<double>(framesSent) / options.Seconds, answers.load(), answersRefused.load(),
-        framesSent > 0 ? 100.0 * static_cast<double>(answers) / static_cast<double>(framesSent)
-                       : 0.0);
-    for (auto& socket : sockets)
-        socket->Shutdown();
-    for (std::thread& reader : readers)
-        reader.join();
+    std::printf("                 %ld frames sent (%.0f/s) on %ld connections (%ld more refused), "
+                "%ld answered (%ld refused): %.1f %% handled\n",
+                framesSent.load(), static_cast<double>(framesSent) / options.Seconds,
+                frameConnections.load(), frameConnectionsRefused.load(), answers.load(),
+                answersRefused.load(),
+                framesSent > 0
+                    ? 100.0 * static_cast<double>(answers) / static_cast<double>(framesSent)
+                    : 0.0);
+    for (TConnection& connection : connections) {
+        connection.Socket->Shutdown();
+        connection.Reader.join();
+    }
     viewer.Stop();
     exitCode = 0;
     return finish();

@@ -188,16 +188,12 @@ bool TRemoteServer::OriginAllowed(const QByteArray& origin) {
 
 namespace {
 
-// The message is written to the socket at once rather than when its write notifier next wakes
-// the event loop: with many viewers each such wake-up is a pass over every socket, and the
-// change leaves before the UI thread turns to anything else.
 void SendText(QWebSocket* client, const QString& text) {
     if (client->bytesToWrite() > kMostUnsentBytes) {
         client->abort();
         return;
     }
     client->sendTextMessage(text);
-    client->flush();
 }
 
 } // namespace
@@ -221,8 +217,14 @@ void TRemoteServer::Publish() {
     message[QLatin1String("changes")] = changes;
     // One text for all clients: the conversion is paid once a change, not once a viewer.
     const QString text = QString::fromUtf8(JsonBytes(message));
-    for (QWebSocket* client : QList<QWebSocket*>(m_clients))
+    for (QWebSocket* client : QList<QWebSocket*>(m_clients)) {
         SendText(client, text);
+        // Written now rather than when the socket's write notifier next wakes the event loop:
+        // with many viewers each of those wake-ups is a pass of the loop over every socket.
+        // Answers to commands keep waiting for the notifier, so that a client sending commands
+        // faster than the timer gets to write is still cut off at the limit of unsent bytes.
+        client->flush();
+    }
 }
 
 QJsonObject TRemoteServer::State() {

@@ -243,6 +243,18 @@ bool TRemoteServer::OriginAllowed(const QByteArray& origin) {
     return IsOwnHost(host) && url.port(80) == m_port;
 }
 
+namespace {
+
+void SendText(QWebSocket* client, const QString& text) {
+    if (client->bytesToWrite() > kMostUnsentBytes) {
+        client->abort();
+        return;
+    }
+    client->sendTextMessage(text);
+}
+
+} // namespace
+
 void TRemoteServer::Publish() {
     QJsonObject state = RemoteStateJson(m_engine);
     QJsonObject changes;
@@ -260,9 +272,16 @@ void TRemoteServer::Publish() {
     message[QLatin1String("type")] = QLatin1String("change");
     message[QLatin1String("seq")] = m_sequence;
     message[QLatin1String("changes")] = changes;
-    const QByteArray bytes = JsonBytes(message);
-    for (QWebSocket* client : QList<QWebSocket*>(m_clients))
-        Send(client, bytes);
+    // One text for all clients: the conversion is paid once a change, not once a viewer.
+    const QString text = QString::fromUtf8(JsonBytes(message));
+    for (QWebSocket* client : QList<QWebSocket*>(m_clients)) {
+        SendText(client, text);
+        // Written now rather than when the socket's write notifier next wakes the event loop:
+        // with many viewers each of those wake-ups is a pass of the loop over every socket.
+        // Answers to commands keep waiting for the notifier, so that a client sending commands
+        // faster than the timer gets to write is still cut off at the limit of unsent bytes.
+        client->flush();
+    }
 }
 
 QJsonObject TRemoteServer::State() {
@@ -271,11 +290,7 @@ QJsonObject TRemoteServer::State() {
 }
 
 void TRemoteServer::Send(QWebSocket* client, const QByteArray& message) {
-    if (client->bytesToWrite() > kMostUnsentBytes) {
-        client->abort();
-        return;
-    }
-    client->sendTextMessage(QString::fromUtf8(message));
+    SendText(client, QString::fromUtf8(message));
 }
 
 TRemoteAccess TRemoteServer::CommandAccess(const QHostAddress& peer, const QString* pin,

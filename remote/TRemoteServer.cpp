@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -95,6 +96,20 @@ protected:
 private:
     bool m_filtering = false;
     QByteArray m_head;
+};
+
+// Gives a connection's place back when its socket goes, however it goes. A child of the socket
+// rather than a watcher of its signals: the HTTP server cuts every connection to a socket's
+// signals as it hands the socket to a WebSocket.
+class TConnectionPlace : public QObject {
+public:
+    TConnectionPlace(QTcpSocket* socket, std::function<void()> release)
+        : QObject(socket)
+        , m_release(std::move(release)) {}
+    ~TConnectionPlace() override { m_release(); }
+
+private:
+    std::function<void()> m_release;
 };
 
 // Hands each connection to the HTTP server with a watch on its size already in place: the
@@ -341,11 +356,14 @@ bool TRemoteServer::Admit(QTcpSocket* socket) {
     ++m_connections;
     if (!key.isEmpty())
         ++m_connectionsFrom[key];
-    // The socket goes with its connection, also once a WebSocket has taken it over.
-    connect(socket, &QObject::destroyed, this, [this, key] {
-        --m_connections;
-        if (!key.isEmpty() && --m_connectionsFrom[key] <= 0)
-            m_connectionsFrom.remove(key);
+    // The socket goes with its connection, also once a WebSocket has taken it over; the server
+    // may have gone first, as it ends.
+    new TConnectionPlace(socket, [server = QPointer<TRemoteServer>(this), key] {
+        if (!server)
+            return;
+        --server->m_connections;
+        if (!key.isEmpty() && --server->m_connectionsFrom[key] <= 0)
+            server->m_connectionsFrom.remove(key);
     });
     // What one pass of the event loop reads from a connection: a flood of small requests or
     // frames is taken a slice at a time, with the timer's ticks and the windows' paints between.

@@ -768,3 +768,19 @@ TEST_F(RemoteServerTest, AWebSocketFloodingMessagesIsClosedAndTheRestDropped) {
     other.SendTogether({R"({"command": "times", "start": 90})"});
     EXPECT_TRUE(Eventually([&] { return other.Answers().size() == 1; }));
 }
+
+TEST_F(RemoteServerTest, ViewersThatLeaveGiveTheirConnectionsBack) {
+    Start();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<TFeedClient>> viewers;
+        for (int i = 0; i < 20; ++i)
+            viewers.push_back(std::make_unique<TFeedClient>(port));
+        ASSERT_TRUE(Eventually([&] { return remote.Server()->WebSocketClients() == 20; }));
+        EXPECT_EQ(remote.Server()->Connections(), 20);
+        viewers.clear();
+        EXPECT_TRUE(Eventually([&] { return remote.Server()->Connections() == 0; }, 5000))
+            << remote.Server()->Connections() << " still counted";
+        EXPECT_EQ(remote.Server()->findChildren<QTcpSocket*>().size(), 0)
+            << "the sockets of the viewers that left are gone";
+    }
+}

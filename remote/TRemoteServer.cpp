@@ -149,6 +149,10 @@ QString AddressText(const QHostAddress& address) {
     return plain.toString().toLower();
 }
 
+QString PeerKey(const QHostAddress& address, quint16 port) {
+    return AddressText(address) + QLatin1Char(' ') + QString::number(port);
+}
+
 // The share of connections an address counts against: an IPv6 host may pick any address of its
 // /64, as the lock-out counts it too.
 QString ConnectionGroup(const QHostAddress& plain) {
@@ -260,6 +264,32 @@ bool TRemoteServer::OriginAllowed(const QByteArray& origin) {
 
 namespace {
 
+// A WebSocket text frame of `payload`, final and unmasked, as a server sends it.
+QByteArray TextFrame(const QByteArray& payload) {
+    QByteArray frame;
+    frame.reserve(payload.size() + 10);
+    frame += char(0x81);
+    const quint64 size = static_cast<quint64>(payload.size());
+    if (size < 126) {
+        frame += char(size);
+    } else if (size < 65536) {
+        frame += char(126);
+        for (int shift = 8; shift >= 0; shift -= 8)
+            frame += char((size >> shift) & 0xff);
+    } else {
+        frame += char(127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame += char((size >> shift) & 0xff);
+    }
+    return frame + payload;
+}
+
+// The payload of a frame TextFrame made.
+QByteArray FramePayload(const QByteArray& frame) {
+    const int length = quint8(frame[1]);
+    return frame.mid(length < 126 ? 2 : length == 126 ? 4 : 10);
+}
+
 void SendText(QWebSocket* client, const QString& text) {
     if (client->bytesToWrite() > kMostUnsentBytes) {
         client->abort();
@@ -287,21 +317,42 @@ void TRemoteServer::Publish() {
     message[QLatin1String("type")] = QLatin1String("change");
     message[QLatin1String("seq")] = m_sequence;
     message[QLatin1String("changes")] = changes;
-    // One text for all clients: the conversion is paid once a change, not once a viewer.
-    const QString text = QString::fromUtf8(JsonBytes(message));
-    for (QWebSocket* client : QList<QWebSocket*>(m_clients)) {
-        SendText(client, text);
-        // Written now rather than when the socket's write notifier next wakes the event loop:
-        // with many viewers each of those wake-ups is a pass of the loop over every socket.
-        // Answers to commands keep waiting for the notifier, so that a client sending commands
-        // faster than the timer gets to write is still cut off at the limit of unsent bytes.
-        client->flush();
-    }
+    // One frame for all clients: the message is encoded once a change, not once a viewer.
+    const QByteArray frame = TextFrame(JsonBytes(message));
+    for (QWebSocket* client : QList<QWebSocket*>(m_clients))
+        SendFrame(client, frame);
 }
 
 QJsonObject TRemoteServer::State() {
     Publish();
     return m_state;
+}
+
+void TRemoteServer::SendFrame(QWebSocket* client, const QByteArray& frame) {
+    // The connection under the WebSocket: a server's frames are not masked, so the same bytes go
+    // to every viewer. With nothing of the WebSocket's own waiting to be written, they are
+    // written to the kernel at once; Qt would first arm the socket's write notifier and write
+    // on its wake-up, and with many viewers those wake-ups cost more than the writes. What the
+    // kernel does not take now goes after whatever waits, through the socket, in order.
+    QTcpSocket* socket = m_sockets.value(client);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+        SendText(client, QString::fromUtf8(FramePayload(frame)));
+        return;
+    }
+    if (socket->bytesToWrite() > kMostUnsentBytes) {
+        client->abort();
+        return;
+    }
+    qsizetype written = 0;
+    if (socket->bytesToWrite() == 0) {
+        const ssize_t sent =
+            ::send(static_cast<int>(socket->socketDescriptor()), frame.constData(),
+                   static_cast<std::size_t>(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        // A failed write leaves the failure to the socket's own reading, which sees it next.
+        written = sent < 0 ? 0 : static_cast<qsizetype>(sent);
+    }
+    if (written < frame.size())
+        socket->write(frame.constData() + written, frame.size() - written);
 }
 
 void TRemoteServer::Send(QWebSocket* client, const QByteArray& message) {
@@ -457,6 +508,8 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         }
         while (!m_upgrades.empty() && m_upgrades.front() < Now() - kUpgradeWaitMs)
             m_upgrades.pop_front();
+        // Connections whose handshake failed went without a WebSocket.
+        m_handedOver.removeIf([](const auto& entry) { return entry.value().isNull(); });
         if (m_clients.size() + static_cast<qsizetype>(m_upgrades.size()) >= kMostWebSocketClients) {
             return Refuse(503, QStringLiteral("too many viewers"));
         }
@@ -467,6 +520,7 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         if (auto* http = dynamic_cast<THttpSocket*>(socket))
             http->FilterNextHead();
         m_upgrades.push_back(Now());
+        m_handedOver.insert(PeerKey(socket->peerAddress(), socket->peerPort()), socket);
         return true;
     }
     if (request.body().size() > kLargestBody ||
@@ -559,6 +613,8 @@ void TRemoteServer::TakeWebSockets() {
         if (!m_upgrades.empty())
             m_upgrades.pop_front();
         QWebSocket* client = next.release();
+        m_sockets.insert(client,
+                         m_handedOver.take(PeerKey(client->peerAddress(), client->peerPort())));
         client->setParent(this);
         client->setMaxAllowedIncomingMessageSize(kLargestBody);
         client->setMaxAllowedIncomingFrameSize(kLargestBody);
@@ -576,6 +632,7 @@ void TRemoteServer::TakeWebSockets() {
         connect(client, &QWebSocket::disconnected, this, [this, client] {
             m_clients.removeOne(client);
             m_frames.remove(client);
+            m_sockets.remove(client);
             client->deleteLater();
         });
     }

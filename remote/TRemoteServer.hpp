@@ -8,7 +8,9 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QSet>
+#include <QTcpSocket>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -103,6 +105,8 @@ private:
     bool WithinFrameBudget(QWebSocket* client);
     void WebSocketMessage(QWebSocket* client, const QString& text);
     void Send(QWebSocket* client, const QByteArray& message);
+    // A change message, framed once for every client.
+    void SendFrame(QWebSocket* client, const QByteArray& frame);
     bool OriginAllowed(const QByteArray& origin);
     void AddInterfaceAddresses();
     qint64 Now() const { return m_clock.elapsed(); }
@@ -132,6 +136,10 @@ private:
         bool Cut = false;
     };
     QHash<QWebSocket*, TFrames> m_frames;
+    // The connections handed to the WebSocket server, by their peer, until their WebSocket
+    // comes; then each WebSocket's connection, for writing the feed's frames to it directly.
+    QHash<QString, QPointer<QTcpSocket>> m_handedOver;
+    QHash<QWebSocket*, QPointer<QTcpSocket>> m_sockets;
     int m_connections = 0;
     int m_requestMs = kRequestMs;
     int m_idleMs = kIdleMs;

@@ -784,3 +784,55 @@ TEST_F(RemoteServerTest, ViewersThatLeaveGiveTheirConnectionsBack) {
             << "the sockets of the viewers that left are gone";
     }
 }
+
+TEST_F(RemoteServerTest, AViewerThatStopsReadingGetsEveryMessageWholeAndInOrderOnceItReadsAgain) {
+    Start();
+    TRawWebSocket viewer(port);
+    ASSERT_TRUE(viewer.Upgraded());
+    viewer.Messages(1);
+    // The viewer reads nothing more: its buffers fill, and the server's writes back up.
+    viewer.Socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 32 * 1024);
+    viewer.Socket().setReadBufferSize(1);
+    // The server's side holds little in the kernel either, so its own buffering comes into play.
+    const auto serverSockets = remote.Server()->findChildren<QTcpSocket*>();
+    ASSERT_EQ(serverSockets.size(), 1);
+    serverSockets.front()->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 32 * 1024);
+    // Some 600 KB of messages: more than the kernel's buffers take, less than the limit of
+    // unsent bytes that drops a viewer.
+    constexpr int kChanges = 600;
+    constexpr int kCommands = 4;
+    for (int i = 0; i < kChanges; ++i) {
+        world.engine.Controls.edtMessageText.SetText(std::to_string(i) + std::string(990, 'x'));
+        world.engine.actMessageSend.Execute();
+        remote.Server()->Publish();
+        if (i % (kChanges / kCommands) == kChanges / kCommands / 2) {
+            // A command's answer goes out through the WebSocket's own writing, between changes.
+            viewer.SendTogether(
+                {QStringLiteral(R"({"command": "times", "start": %1})").arg(i).toUtf8()});
+            QTest::qWait(20);
+        }
+    }
+    viewer.Socket().setReadBufferSize(0);
+    const std::vector<QJsonObject> messages = viewer.Messages(1 + kChanges + 2 * kCommands);
+    qint64 seq = messages.front().value(QLatin1String("seq")).toInteger();
+    int answers = 0;
+    for (std::size_t i = 1; i < messages.size(); ++i) {
+        const QJsonObject& m = messages[i];
+        if (m.value(QLatin1String("type")) == QLatin1String("answer")) {
+            ++answers;
+            EXPECT_EQ(m.value(QLatin1String("status")).toInt(), 200);
+            EXPECT_EQ(
+                m.value(QLatin1String("state")).toObject().value(QLatin1String("seq")).toInteger(),
+                seq)
+                << "an answer follows the change its command made, message " << i;
+            continue;
+        }
+        ASSERT_EQ(m.value(QLatin1String("type")), QLatin1String("change")) << i;
+        ASSERT_EQ(m.value(QLatin1String("seq")).toInteger(), seq + 1) << "message " << i;
+        seq = m.value(QLatin1String("seq")).toInteger();
+    }
+    EXPECT_EQ(answers, kCommands);
+    EXPECT_EQ(seq, remote.Server()->Sequence());
+    EXPECT_EQ(remote.Server()->WebSocketClients(), 1);
+    EXPECT_EQ(viewer.Socket().state(), QAbstractSocket::ConnectedState);
+}

@@ -5,6 +5,7 @@
 #include "TRemoteControl.hpp"
 
 #include "engine/EngineHarness.hpp"
+#include "remote/NetworkAddress.hpp"
 
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -22,20 +23,6 @@ using namespace quorvane;
 using namespace quorvane::testing;
 
 namespace {
-
-// This machine's first IPv4 address that is not a loopback one: a packet sent
-// from there counts as from another computer.
-QHostAddress NetworkAddress() {
-    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
-        if (!(interface.flags() & QNetworkInterface::IsUp) ||
-            (interface.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& entry : interface.addressEntries())
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                return entry.ip();
-    }
-    return {};
-}
 
 // The address the socket is bound to, as the kernel reports it.
 QHostAddress BoundAddress(int socket, quint16* port = nullptr) {

@@ -9,6 +9,7 @@
 
 #include "Eventually.hpp"
 #include "engine/EngineHarness.hpp"
+#include "remote/NetworkAddress.hpp"
 
 #include <QJsonDocument>
 #include <QNetworkInterface>
@@ -148,13 +149,7 @@ TEST(RemoteServerAccess, OnceTheBudgetIsSpentNoPinFromAnotherComputerIsTaken) {
 }
 
 TEST(RemoteServerAccess, APinSentAsANumberIsRefusedWithoutCountingAsWrong) {
-    QHostAddress network;
-    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces())
-        if ((interface.flags() & QNetworkInterface::IsUp) &&
-            !(interface.flags() & QNetworkInterface::IsLoopBack))
-            for (const QNetworkAddressEntry& entry : interface.addressEntries())
-                if (network.isNull() && entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                    network = entry.ip();
+    const QHostAddress network = NetworkAddress();
     if (network.isNull())
         GTEST_SKIP() << "this machine has no network address besides the loopback one";
     EngineWorld world;

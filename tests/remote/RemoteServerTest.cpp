@@ -6,6 +6,7 @@
 #include "TRemoteServer.hpp"
 
 #include "engine/EngineHarness.hpp"
+#include "remote/NetworkAddress.hpp"
 #include "remote/RawWebSocket.hpp"
 
 #include <QGuiApplication>
@@ -76,20 +77,6 @@ QByteArray Request(const QByteArray& method, const QByteArray& path, quint16 por
         host = "127.0.0.1:" + QByteArray::number(port);
     return method + ' ' + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders +
            "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-// This machine's first address that is not a loopback one: commands from there count as from
-// another computer.
-QHostAddress NetworkAddress() {
-    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
-        if (!(interface.flags() & QNetworkInterface::IsUp) ||
-            (interface.flags() & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& entry : interface.addressEntries())
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                return entry.ip();
-    }
-    return {};
 }
 
 class RemoteServerTest : public ::testing::Test {

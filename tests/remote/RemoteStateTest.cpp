@@ -198,7 +198,8 @@ TEST(RemoteCommands, CheckTheirArgumentsAndRefuseWhatTheOperatorCannotDo) {
         {"as placed", "screen", R"({"name": ""})", 200},
         {"a screen that is not connected", "screen", R"({"name": "HDMI-9"})", 409},
         {"a screen named on two lines", "screen", R"({"name": "HDMI-1
-x"})", 400},
+x"})",
+         400},
         {"a screen without a name", "screen", "{}", 400},
     };
     for (const Case& c : cases) {

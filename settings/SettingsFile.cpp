@@ -27,6 +27,16 @@ FileReaders ReadersOf(const TIniDocument& document) {
                                                     : FileReaders::OwnerOnly;
 }
 
+// Where packages install programs. Root could write beside an executable there, and every user
+// would then read root's settings; an installed program keeps each user's own instead.
+bool UnderSystemPrefix(const std::filesystem::path& executable) {
+    const std::string path = executable.lexically_normal().string();
+    for (const char* prefix : {"/usr/", "/opt/"})
+        if (path.starts_with(prefix))
+            return true;
+    return false;
+}
+
 } // namespace
 
 TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
@@ -40,7 +50,8 @@ TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
     std::filesystem::path beside(executablePath);
     beside.replace_extension(".ini");
     std::error_code error;
-    if (std::filesystem::exists(beside, error) || FolderWritable(beside.parent_path()))
+    if (!UnderSystemPrefix(beside) &&
+        (std::filesystem::exists(beside, error) || FolderWritable(beside.parent_path())))
         return {beside.string(), SettingsSource::BesideExecutable, false};
     return {(std::filesystem::path(userFolder) / beside.filename()).string(),
             SettingsSource::UserFolder, false};

@@ -26,9 +26,9 @@ struct TSettingsChoice {
 
 // Chooses the settings file. `arguments` are the command-line arguments after the program's
 // name; only the first counts, and a relative one stays relative, so it is resolved against the
-// current folder at each access. Without one, the file lies beside the executable; an installed
-// program usually cannot write there, so when that folder is not writable and holds no such
-// file, the file goes into `userFolder` instead.
+// current folder at each access. Without one, the file lies beside the executable; when that
+// folder is not writable and holds no such file, the file goes into `userFolder` instead, and it
+// always goes there for a program installed under /usr or /opt, whoever runs it.
 TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
                                    const std::string& executablePath,
                                    const std::string& userFolder);

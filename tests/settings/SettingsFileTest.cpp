@@ -55,6 +55,23 @@ TEST_F(SettingsFileTest, ChoosesTheFileFromTheArgumentOrBesideTheExecutable) {
          {},
          PathOf("mine.ini/quorvane"),
          {(fs::path(user) / "quorvane.ini").string(), SettingsSource::UserFolder, false}},
+        // Root may write there, and a file may be there already: still each user's own folder.
+        {"installed in /usr/bin",
+         {},
+         "/usr/bin/quorvane",
+         {(fs::path(user) / "quorvane.ini").string(), SettingsSource::UserFolder, false}},
+        {"installed in /usr/local/bin",
+         {},
+         "/usr/local/bin/quorvane",
+         {(fs::path(user) / "quorvane.ini").string(), SettingsSource::UserFolder, false}},
+        {"installed in /opt",
+         {},
+         "/opt/quorvane/bin/quorvane",
+         {(fs::path(user) / "quorvane.ini").string(), SettingsSource::UserFolder, false}},
+        {"an installed program given a file",
+         {PathOf("mine.ini")},
+         "/usr/bin/quorvane",
+         {PathOf("mine.ini"), SettingsSource::Argument, false}},
     };
     for (const Case& c : cases) {
         const TSettingsChoice got = ChooseSettingsFile(c.arguments, c.executable, user);

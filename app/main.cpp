@@ -1,6 +1,8 @@
 #include "CloseOnSignal.hpp"
+#include "CommandLine.hpp"
 #include "DisplayCheck.hpp"
 #include "PlatformChoice.hpp"
+#include "ProgramVersion.hpp"
 #include "QtPoster.hpp"
 #include "SessionEnd.hpp"
 #include "TFmMain.hpp"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <SDL_hints.h>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,14 +48,32 @@ int main(int argc, char** argv) {
     // without saving, and the sound library would take the signals for itself.
     CatchCloseSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The settings path is the first argument as its bytes; a name that is not UTF-8 would not
-    // survive a trip through a QString.
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Help and the version need no display.
+    using Action = quorvane::TCommandLine::Action;
+    const Action early = quorvane::ParseCommandLine({argv + 1, argv + argc}).Do;
+    if (early == Action::Help) {
+        std::fputs(quorvane::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (early == Action::Version) {
+        std::printf("Quorvane %s\n",
+                    ProgramVersionRecord()->Strings.at(std::string("FileVersion")).c_str());
+        return 0;
+    }
     // The platform is chosen first: whether an X display must be reachable depends on it.
     quorvane::ApplyPlatformChoice();
     if (!DisplayAvailable())
         return 1;
     QApplication app(argc, argv);
+    // Qt has taken its own options out of argv. The settings path is the first name as its
+    // bytes; a name that is not UTF-8 would not survive a trip through a QString.
+    const quorvane::TCommandLine line = quorvane::ParseCommandLine({argv + 1, argv + argc});
+    if (line.Do == Action::Unknown) {
+        std::fprintf(stderr, "quorvane: unknown option %s (quorvane --help lists the options)\n",
+                     line.Option.c_str());
+        return 2;
+    }
+    const std::vector<std::string>& arguments = line.Files;
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     // The display window may still show when the control window closes; the program ends anyway.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -368,6 +369,13 @@ void TFmMain::FormCreate() {
     if (m_settings.ArgumentFileMissing)
         m_dialogs.Information(nullptr, ProgramTitle(),
                               BoxText(QString::fromLatin1(kSettingsFileMissing)));
+    if (!m_settings.NotSettingsFile.empty())
+        m_dialogs.Warning(
+            nullptr, ProgramTitle(),
+            tr("%1 is not a settings file: it has no section such as [Times].\n\nIt is left "
+               "as it is. Quorvane starts with its default settings and keeps them in %2.")
+                .arg(QFile::decodeName(m_settings.NotSettingsFile.c_str()),
+                     QFile::decodeName(m_settings.Path.c_str())));
     RunOperator([this] {
         LoadSettings();
         m_settingsLoaded = true;

@@ -37,24 +37,44 @@ bool UnderSystemPrefix(const std::filesystem::path& executable) {
     return false;
 }
 
+// Whether a file named on the command line may be read and rewritten as settings: an empty
+// file, or one with at least one line the reader takes as a section. Anything else (a text, a
+// picture handed over by "Open With") would lose every line before its first section at the
+// rewrite. A file that cannot be read is left to loading, which refuses it without writing.
+bool MayHoldSettings(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return true;
+    try {
+        const std::optional<std::string> content = ReadFileContent(path);
+        return !content || content->empty() ||
+               !TIniDocument::FromBytes(*content).SectionNames().empty();
+    } catch (const EIniFileError&) {
+        return true;
+    }
+}
+
 } // namespace
 
 TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
                                    const std::string& executablePath,
                                    const std::string& userFolder) {
+    std::filesystem::path beside(executablePath);
+    beside.replace_extension(".ini");
+    const std::string inUserFolder =
+        (std::filesystem::path(userFolder) / beside.filename()).string();
     if (!arguments.empty()) {
         std::error_code error;
         const bool exists = std::filesystem::exists(arguments.front(), error);
+        if (exists && !MayHoldSettings(arguments.front()))
+            return {inUserFolder, SettingsSource::UserFolder, false, arguments.front()};
         return {arguments.front(), SettingsSource::Argument, !exists};
     }
-    std::filesystem::path beside(executablePath);
-    beside.replace_extension(".ini");
     std::error_code error;
     if (!UnderSystemPrefix(beside) &&
         (std::filesystem::exists(beside, error) || FolderWritable(beside.parent_path())))
         return {beside.string(), SettingsSource::BesideExecutable, false};
-    return {(std::filesystem::path(userFolder) / beside.filename()).string(),
-            SettingsSource::UserFolder, false};
+    return {inUserFolder, SettingsSource::UserFolder, false};
 }
 
 void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow,

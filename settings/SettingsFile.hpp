@@ -22,6 +22,9 @@ struct TSettingsChoice {
     // The path came from the command line and no file is there: the operator is told that it
     // will be created at close.
     bool ArgumentFileMissing = false;
+    // The file named on the command line, when it is no settings file: it is left untouched,
+    // the settings go to the user's folder, and the operator is told.
+    std::string NotSettingsFile = {};
 };
 
 // Chooses the settings file. `arguments` are the command-line arguments after the program's

@@ -13,13 +13,13 @@ if [ "${1:-}" = --inside ]; then
   root=$2 work=$3
   desktop="$root/usr/share/applications/quorvane.desktop"
   read -ra command <<<"$(sed -n 's/^Exec=//p' "$desktop")"
-  settings="$work/settings/quorvane.ini"
-  for i in "${!command[@]}"; do
-    [ "${command[$i]}" = %f ] && command[i]=$settings
+  # The menu entry hands the program no file: a file opened with it would become its settings.
+  for word in "${command[@]}"; do
+    [[ "$word" != %* ]] || { echo "the menu entry passes a file: ${command[*]}" >&2; exit 1; }
   done
-  # A named file that does not exist is reported in a box before any window; this one shows
-  # the display window too.
-  mkdir -p "$work/settings"
+  # Unpacked outside /usr, the program keeps its settings beside itself; these show the display
+  # window too.
+  settings="$root/usr/bin/quorvane.ini"
   printf '[Windows]\nDisplay Visible=1\n' >"$settings"
   # No platform chosen, a Wayland socket named: the program must pick XWayland on its own.
   unset QT_QPA_PLATFORM

@@ -87,6 +87,28 @@ TEST_F(StartupShutdownTest, AMissingArgumentFileIsAnnouncedBeforeAnyWindowAndWri
     EXPECT_EQ(dialogs.boxes.size(), 1u);
 }
 
+TEST_F(StartupShutdownTest, AFileThatIsNoSettingsFileIsToldOfAndLeftAsItIs) {
+    // What "Open With" of a text file would hand over.
+    const std::string notes = PathOf("notes.txt");
+    const std::string text = "Keynote 20 min\nPanel 45 min\n=\nthanks: [everyone]\n";
+    Put(notes, text);
+    const std::string user = PathOf("user");
+    fs::create_directories(user);
+    window = std::make_unique<TFmMain>(clock, timers, sound, dialogs,
+                                       ChooseSettingsFile({notes}, "/usr/bin/quorvane", user));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].kind, QStringLiteral("warning"));
+    const std::string settings = (fs::path(user) / "quorvane.ini").string();
+    for (const std::string& named : {notes, settings})
+        EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(named)))
+            << dialogs.boxes[0].text.toStdString();
+    Show();
+    EXPECT_EQ(window->Engine().Counter.StartTime, 10) << "the defaults";
+    EXPECT_TRUE(Close());
+    EXPECT_EQ(Get(notes), text) << "byte for byte as it was";
+    EXPECT_NE(Get(settings).find("[Times]\r\n"), std::string::npos) << "saved where the box said";
+}
+
 TEST_F(StartupShutdownTest, AnExistingFileIsReadWithoutAMessageAndPlacesTheWindows) {
     const std::string path = PathOf("talk.ini");
     Put(path, "[Times]\r\nStart Time=300\r\n\r\n[Windows]\r\nMain Top=40\r\nMain Left=70\r\n"

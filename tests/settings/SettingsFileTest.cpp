@@ -24,6 +24,8 @@ class SettingsFileTest : public TempFolderTest {};
 
 TEST_F(SettingsFileTest, ChoosesTheFileFromTheArgumentOrBesideTheExecutable) {
     Put(PathOf("mine.ini"), "");
+    Put(PathOf("notes.txt"), "Keynote 20 min\r\nPanel=45 min\r\n[not a section\r\n");
+    Put(PathOf("late.ini"), "; written by hand\r\n[Times]\r\nStart Time=60\r\n");
     const std::string user = PathOf("user");
     struct Case {
         const char* name;
@@ -39,6 +41,14 @@ TEST_F(SettingsFileTest, ChoosesTheFileFromTheArgumentOrBesideTheExecutable) {
          {PathOf("new.ini")},
          PathOf("quorvane"),
          {PathOf("new.ini"), SettingsSource::Argument, true}},
+        {"a text without a section line is no settings file",
+         {PathOf("notes.txt")},
+         PathOf("quorvane"),
+         {(fs::path(user) / "quorvane.ini").string(), SettingsSource::UserFolder, false}},
+        {"a section after a comment is a settings file",
+         {PathOf("late.ini")},
+         PathOf("quorvane"),
+         {PathOf("late.ini"), SettingsSource::Argument, false}},
         {"a relative argument stays relative",
          {"sub/../rel.ini"},
          PathOf("quorvane"),
@@ -78,6 +88,8 @@ TEST_F(SettingsFileTest, ChoosesTheFileFromTheArgumentOrBesideTheExecutable) {
         EXPECT_EQ(got.Path, c.expected.Path) << c.name;
         EXPECT_EQ(got.Source, c.expected.Source) << c.name;
         EXPECT_EQ(got.ArgumentFileMissing, c.expected.ArgumentFileMissing) << c.name;
+        const bool refused = got.Source == SettingsSource::UserFolder && !c.arguments.empty();
+        EXPECT_EQ(got.NotSettingsFile, refused ? c.arguments.front() : std::string()) << c.name;
     }
 }
 

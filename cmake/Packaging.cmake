@@ -64,7 +64,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its Wayland platform as a plugin, which dpkg-shlibdeps cannot see; a Wayland session
-# without XWayland needs it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)
+# without XWayland needs it. Liberation Sans draws the default "Arial" in its metric-compatible
+# face.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -5,6 +5,15 @@ function(quorvane_target_options target)
   if(QUORVANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(NOT QUORVANE_SANITIZE)
+    # Debian's hardening (dpkg-buildflags with hardening=+all): checked buffer functions, a
+    # stack protector, format strings checked, a read-only relocation table bound at start; the
+    # compiler makes position-independent executables already.
+    target_compile_options(${target} PRIVATE -fstack-protector-strong -Wformat
+                                             -Werror=format-security)
+    target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+  endif()
   if(QUORVANE_SANITIZE)
     list(JOIN QUORVANE_SANITIZE "," sanitizers)
     target_compile_options(${target} PRIVATE -fsanitize=${sanitizers} -fno-omit-frame-pointer

@@ -34,6 +34,21 @@ done
 [ "$(head -c 8 "$source_dir/$found" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || {
   echo "the screenshot $found is no PNG" >&2; exit 1; }
 
-# Lintian fails on errors; its warnings are printed for the reader.
+# The program as Debian hardens it, and with no run path of its own.
+binary="$work/root/usr/bin/quorvane"
+dynamic=$(readelf -d "$binary")
+grep -q "BIND_NOW\|FLAGS.*NOW" <<<"$dynamic" || { echo "not bound now" >&2; exit 1; }
+grep -q "FLAGS_1.*PIE" <<<"$dynamic" || { echo "not position-independent" >&2; exit 1; }
+! grep -q "RPATH\|RUNPATH" <<<"$dynamic" || { echo "a run path: $(grep PATH <<<"$dynamic")" >&2; exit 1; }
+readelf -lW "$binary" | grep -q GNU_RELRO || { echo "no read-only relocations" >&2; exit 1; }
+symbols=$(readelf -sW --dyn-syms "$binary")
+grep -q "__stack_chk_fail" <<<"$symbols" || { echo "no stack protector" >&2; exit 1; }
+grep -q "__[a-z]*_chk@" <<<"$symbols" || { echo "no checked buffer functions" >&2; exit 1; }
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *fonts-liberation* ]] || {
+  echo "fonts-liberation is not recommended" >&2; exit 1; }
+
+# Lintian fails on errors; its warnings are printed for the reader. No hardening tag at all.
 lintian --fail-on error --display-info "$deb"
+tags=$(lintian --pedantic -I "$deb" 2>&1 || true)
+! grep -q "hardening" <<<"$tags" || { echo "lintian: $(grep hardening <<<"$tags")" >&2; exit 1; }
 echo "$(basename "$deb"): lintian, desktop-file-validate and appstreamcli pass"

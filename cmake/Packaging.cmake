@@ -4,20 +4,17 @@
 
 include(GNUInstallDirs)
 
-# Where the package points its readers: the maintainer's address and the web address under which
-# the repository's files are served (the metainfo's screenshot is a file of the repository).
-set(QUORVANE_MAINTAINER "The Quorvane developers <developers@quorvane.org>"
-    CACHE STRING "Maintainer of the Debian package: Name <address>")
-set(QUORVANE_FILE_URL "https://quorvane.org/source/raw"
-    CACHE STRING "Web address under which the repository's files are served")
+# The one contact address, in the package, its copyright file and the about box. The project
+# has no web address yet: the package and the metainfo name none rather than an invented one.
+set(QUORVANE_MAINTAINER "The Quorvane developers <${QUORVANE_CONTACT}>")
 # The date of the release that PROJECT_VERSION names; move it on with the version.
 set(QUORVANE_RELEASE_DATE 2026-12-11)
 set(QUORVANE_APP_ID org.quorvane.Quorvane)
-set(QUORVANE_SCREENSHOT docs/screenshot.png)
 
 set(generated ${CMAKE_CURRENT_BINARY_DIR}/packaging)
 configure_file(data/quorvane.metainfo.xml.in ${generated}/${QUORVANE_APP_ID}.metainfo.xml @ONLY)
 configure_file(data/quorvane.1 ${generated}/quorvane.1 @ONLY)
+configure_file(data/copyright ${generated}/copyright @ONLY)
 # Debian keeps a changelog with every package; its date is in the form of RFC 5322.
 execute_process(COMMAND date -u -R -d "${QUORVANE_RELEASE_DATE} 12:00"
                 OUTPUT_VARIABLE QUORVANE_RELEASE_DATE_RFC OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -39,7 +36,7 @@ install(FILES data/quorvane.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicol
 install(FILES ${generated}/${QUORVANE_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${generated}/quorvane.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES data/copyright ${generated}/changelog.gz
+install(FILES ${generated}/copyright ${generated}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvane)
 
 set(CPACK_GENERATOR DEB)

@@ -58,7 +58,7 @@ TAboutBox::TAboutBox(const TVersionRecord* record, QWidget* mainWindow)
 }
 
 QString TAboutBox::ContactAddress() {
-    return QStringLiteral("team@quorvane.org");
+    return QStringLiteral(QUORVANE_CONTACT);
 }
 
 void TAboutBox::FormShow() {

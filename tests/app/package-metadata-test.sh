@@ -22,17 +22,26 @@ metainfo=("$work"/root/usr/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net --explain "${metainfo[0]}"
 grep -q "<release version=\"$version\"" "${metainfo[0]}" || {
   echo "the metainfo's release is not $version" >&2; exit 1; }
-# The screenshot is a file of the repository, named by its path after the files' web address.
-url=$(sed -n 's:.*<image[^>]*>\(.*\)</image>.*:\1:p' "${metainfo[0]}")
-found=
-path=$url
-while [[ "$path" == */* ]]; do
-  path=${path#*/}
-  [ -f "$source_dir/$path" ] && { found=$path; break; }
+# The licence, as the metainfo, the copyright file and the repository state it; no address
+# that the project does not have.
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "${metainfo[0]}" || {
+  echo "the metainfo states no GPL-3.0-or-later" >&2; exit 1; }
+copyright="$work/root/usr/share/doc/quorvane/copyright"
+grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" "$copyright" &&
+  grep -q "^License: GPL-3.0-or-later" "$copyright" ||
+  { echo "the copyright file is not machine-readable GPL-3.0-or-later" >&2; exit 1; }
+cmp -s "$source_dir/LICENSE" /usr/share/common-licenses/GPL-3 || { echo "LICENSE is not the GPL 3" >&2; exit 1; }
+contact=$(sed -n 's/.*<\(.*@.*\)>.*/\1/p' <<<"$(dpkg-deb -f "$deb" Maintainer)")
+grep -q "$contact" "$copyright" || { echo "the copyright file's contact is not $contact" >&2; exit 1; }
+grep -rq "$contact" "$source_dir/CMakeLists.txt" || { echo "$contact is not the project's contact" >&2; exit 1; }
+! grep -q "<url\|<image" "${metainfo[0]}" || { echo "the metainfo names an address" >&2; exit 1; }
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || { echo "the package names a homepage" >&2; exit 1; }
+
+# The manual page's sections.
+manual=$(zcat "$work/root/usr/share/man/man1/quorvane.1.gz")
+for section in NAME SYNOPSIS OPTIONS KEYS "REMOTE CONTROL" FILES "EXIT STATUS" "SEE ALSO"; do
+  grep -q "^\.SH \"\?$section\"\?\$" <<<"$manual" || { echo "no $section in the manual page" >&2; exit 1; }
 done
-[ -n "$found" ] || { echo "the screenshot $url is no file of the repository" >&2; exit 1; }
-[ "$(head -c 8 "$source_dir/$found" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || {
-  echo "the screenshot $found is no PNG" >&2; exit 1; }
 
 # The program as Debian hardens it, and with no run path of its own.
 binary="$work/root/usr/bin/quorvane"

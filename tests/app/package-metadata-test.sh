@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# package-metadata-test.sh <build folder> <source folder> <version>: builds the Debian package
+# package-metadata-test.sh <build folder> <source folder> <version> [sanitizers]: builds the Debian package
 # and checks it with the tools Debian uses: lintian, desktop-file-validate, appstreamcli.
 set -euo pipefail
 here=$(dirname "$(realpath "$0")")
@@ -8,6 +8,8 @@ source "$here/program-lib.sh"
 build=$(realpath "$1")
 source_dir=$(realpath "$2")
 version=$3
+# A sanitizer build is not hardened (the sanitizers and the checked buffer functions do not mix).
+sanitized=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/out"
@@ -45,6 +47,7 @@ done
 
 # The program as Debian hardens it, and with no run path of its own.
 binary="$work/root/usr/bin/quorvane"
+if [ -z "$sanitized" ]; then
 dynamic=$(readelf -d "$binary")
 grep -q "BIND_NOW\|FLAGS.*NOW" <<<"$dynamic" || { echo "not bound now" >&2; exit 1; }
 grep -q "FLAGS_1.*PIE" <<<"$dynamic" || { echo "not position-independent" >&2; exit 1; }
@@ -53,11 +56,14 @@ readelf -lW "$binary" | grep -q GNU_RELRO || { echo "no read-only relocations" >
 symbols=$(readelf -sW --dyn-syms "$binary")
 grep -q "__stack_chk_fail" <<<"$symbols" || { echo "no stack protector" >&2; exit 1; }
 grep -q "__[a-z]*_chk@" <<<"$symbols" || { echo "no checked buffer functions" >&2; exit 1; }
+fi
 [[ "$(dpkg-deb -f "$deb" Recommends)" == *fonts-liberation* ]] || {
   echo "fonts-liberation is not recommended" >&2; exit 1; }
 
 # Lintian fails on errors; its warnings are printed for the reader. No hardening tag at all.
 lintian --fail-on error --display-info "$deb"
-tags=$(lintian --pedantic -I "$deb" 2>&1 || true)
-! grep -q "hardening" <<<"$tags" || { echo "lintian: $(grep hardening <<<"$tags")" >&2; exit 1; }
+if [ -z "$sanitized" ]; then
+  tags=$(lintian --pedantic -I "$deb" 2>&1 || true)
+  ! grep -q "hardening" <<<"$tags" || { echo "lintian: $(grep hardening <<<"$tags")" >&2; exit 1; }
+fi
 echo "$(basename "$deb"): lintian, desktop-file-validate and appstreamcli pass"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A layer for the sound benchmarks around the real output: everything goes on to it, but the
 // device pulls its sound through this layer, so a subclass sees each callback and what the mixer

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed program and its Debian package: the executable, its menu entry, icon, AppStream
 # metainfo and manual page under the prefix; `cmake --build <dir> --target package` makes
 # quorvane_<version>_<arch>.deb with the dependencies dpkg-shlibdeps finds in the executable.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ControlAccessibility.hpp"
 
 #include "TSpinEditor.hpp"

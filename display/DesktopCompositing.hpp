@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Whether what a window leaves fully transparent shows the desktop behind it. On X11 that takes

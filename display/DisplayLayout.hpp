@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // The arithmetic of the display window's layout: where its two labels are docked, how their

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the engine asks of the world around it: the clock, the two windows and the sound cues.
 

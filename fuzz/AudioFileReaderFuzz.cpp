@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as an audio file. Opening and reading must not crash or
 // hang; a file that cannot be read gives EAudioReadError with a message, nothing else. What the
 // reader hands out must hold together: a format whose sizes agree, whole frames no larger than

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the starting corpus of the audio reader's fuzz target: a short tone in every container
 // and encoding libsndfile can write here, so that mutation starts from real headers. A format
 // this libsndfile cannot write is left out.

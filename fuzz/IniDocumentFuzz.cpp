@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: arbitrary bytes as a settings file. Loading and saving must not crash or
 // hang, and a rewrite must be stable: saving a loaded document and loading the result reads the
 // same sections, keys and values, also after the program's own keys were written into it; and

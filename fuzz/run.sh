@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run.sh [target] [seconds] [extra libFuzzer options...]: builds a fuzz target with clang and
 # runs it for the given time (default 60 s). Targets: IniDocumentFuzz (the settings document,
 # the default) and AudioFileReaderFuzz (the audio file reader). Not part of the CMake build or

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # build.sh <folder> [cmake options...]: configures (once) and builds into <folder>.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # screenshot.sh <build folder> <png>: photographs the program counting, both windows shown, on a
 # private X server with a window manager; the picture the package's metainfo points to.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then builds and runs every test: the normal build (warnings are
 # errors), the AddressSanitizer + UndefinedBehaviorSanitizer build, and the ThreadSanitizer
 # build of the sound tests.

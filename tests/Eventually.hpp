@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Waiting in a GUI test for what the event loop, the window manager or another process does.
 // Qt Test's QTRY_ macros report to Qt Test, which does not run under GoogleTest: on a timeout they

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where a colour was drawn in a grabbed image: how the pixel tests find the digits' box.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A test with a fresh folder of its own under the system's temporary folder, removed with all it
 // holds when the test ends, and whole-file reads and writes of bytes.

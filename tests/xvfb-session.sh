@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the test runners that need a real X server: a private Xvfb of its own and, when asked,
 # the openbox window manager on it. Everything started here is ended, and the work folder removed,
 # when the runner exits.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Lateness of 200 events at 50 ms with a handler that busy-works 3 ms: our fixed-schedule timer
 // against a timer restarted after each handler (the period then grows by the handler's run time).
 #include "TThreadedTimer.hpp"

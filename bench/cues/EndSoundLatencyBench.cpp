@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Latency of the end sound: from the start of the tick that expires the count to the first
 // sample of the end sound that the device takes, over 20 expiries. The program's wiring: the
 // engine on Qt timers, the cues on SDL's disk driver (which takes sound at a sound card's pace).

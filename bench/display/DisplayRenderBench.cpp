@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The display window at 1920 × 1080 on the offscreen platform: time per frame rendered into an
 // image and the peak memory of each case, then how often the time label repaints during a minute
 // of clock mode. Every case runs in a process of its own, so that its peak memory is its own.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What fitting the display window's text costs, offscreen: the fitted size computed on a resize
 // at 1920 x 1080 (the pure function, and through the time label as a resize runs it), a message
 // fitted to half of that, and the per-tick work of a fitted label whose size holds.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The middle of a benchmark's timings, which one slow run on a busy machine does not move.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The colour key without a compositing manager: the display window's shape is rebuilt from the
 // rendered frame whenever what it draws changes. Two figures:
 //   - the time per rebuild at 1920 × 1080 with the widest time at 999 points: rendering the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One tick of the counter with the fake windows: time per tick and heap allocations per tick.
 #include "EngineHarness.hpp"
 

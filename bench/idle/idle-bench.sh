@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # idle-bench.sh [options] [<quorvane> [<qtclock_same_work>]]: the idle cost of the clock mode beside
 # the floor of our stack, a bare Qt program doing the same visible work (qtclock_same_work.cpp).
 #

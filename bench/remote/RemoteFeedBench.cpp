@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The remote control under load: 200 WebSocket viewers on the loopback address during a count
 // at a 100 ms interval. Figures: the latency from each tick to each viewer's receipt of it
 // (median and 99th percentile), the timer process's CPU per second of wall time, its memory per

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The remote under a flood from this machine: while the real timer counts at a 100 ms interval,
 // a loopback sender floods it with OSC packets, then HTTP requests, then WebSocket frames, each
 // for a window of seconds, after a quiet window for reference. Figures per window:

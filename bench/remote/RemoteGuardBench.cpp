@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The guard under a flood of clients: one wrong PIN, the lock-out checks of a request and one
 // command from each of 20,000 IPv6 hosts, each with a /64 of its own, then the same again a
 // minute later when the first ones are forgotten. Figures: the time per client, the most time one

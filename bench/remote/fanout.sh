@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # fanout.sh [options] [<build folder>]: the remote's fan-out beside the floor of a Node.js stack.
 #
 # The timer (<build>/app/quorvane, headless on the offscreen platform) counts down at a 100 ms

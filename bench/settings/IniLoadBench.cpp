@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Load, save and write times of settings files far larger than the program ever writes: a file
 // with hundreds of thousands of keys and sections, and one whose few lines are megabytes long.
 // A load must stay well under a second for both.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Figures of the sound layer on SDL's disk driver, which pulls sound at the pace of a sound card
 // and writes it to /dev/null here:
 //  - CPU time of the refill threads and of the mixer callback per second of played audio, with

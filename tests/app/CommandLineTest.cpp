@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The command line as a user types it, once Qt has taken its own options out.
 #include "CommandLine.hpp"
 

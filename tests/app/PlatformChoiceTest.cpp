@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window system chosen from the environment: the user's choice holds, a Wayland session with
 // XWayland runs on X11, and one without says what will not work there.
 #include "PlatformChoice.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A desktop's tray as the StatusNotifierItem protocol sees it, for tests: it owns the watcher's
 // name on the session bus, says that a host shows the items, and prints the bus name of every item
 // that registers, one a line.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # command-line-test.sh <quorvane> <version>: the options as a user types them, against the
 # program itself: help and the version without any display, an unknown option refused with
 # nothing written, "--" before a name that begins with "-", and Qt's own options taken.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # install-test.sh <build folder>: installs into a temporary prefix, starts the installed program
 # as a user who cannot write there, closes it the way a session does (SIGTERM) and checks that
 # it ended cleanly and saved its settings in the user's configuration folder.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # package-metadata-test.sh <build folder> <source folder> <version> [sanitizers]: builds the Debian package
 # and checks it with the tools Debian uses: lintian, desktop-file-validate, appstreamcli.
 set -euo pipefail
@@ -33,6 +34,14 @@ grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
   grep -q "^License: GPL-3.0-or-later" "$copyright" ||
   { echo "the copyright file is not machine-readable GPL-3.0-or-later" >&2; exit 1; }
 cmp -s "$source_dir/LICENSE" /usr/share/common-licenses/GPL-3 || { echo "LICENSE is not the GPL 3" >&2; exit 1; }
+# Every source file states its licence in its first lines (after a shebang or doctype), so a
+# file copied out of the tree still carries it.
+unmarked=$(cd "$source_dir" &&
+  find . \( -name build\* -o -name node_modules -o -name .git \) -prune -o -type f \
+    \( -name '*.cpp' -o -name '*.hpp' -o -name '*.js' -o -name '*.sh' -o -name '*.cmake' \
+       -o -name CMakeLists.txt -o -name '*.html' \) -print |
+  while read -r f; do head -3 "$f" | grep -q "SPDX-License-Identifier: GPL-3.0-or-later" || echo "$f"; done)
+[ -z "$unmarked" ] || { echo "source files without the SPDX line:" >&2; echo "$unmarked" >&2; exit 1; }
 contact=$(sed -n 's/.*<\(.*@.*\)>.*/\1/p' <<<"$(dpkg-deb -f "$deb" Maintainer)")
 grep -q "$contact" "$copyright" || { echo "the copyright file's contact is not $contact" >&2; exit 1; }
 grep -rq "$contact" "$source_dir/CMakeLists.txt" || { echo "$contact is not the project's contact" >&2; exit 1; }
@@ -48,14 +57,11 @@ done
 # The program as Debian hardens it, and with no run path of its own.
 binary="$work/root/usr/bin/quorvane"
 if [ -z "$sanitized" ]; then
-dynamic=$(readelf -d "$binary")
-grep -q "BIND_NOW\|FLAGS.*NOW" <<<"$dynamic" || { echo "not bound now" >&2; exit 1; }
-grep -q "FLAGS_1.*PIE" <<<"$dynamic" || { echo "not position-independent" >&2; exit 1; }
-! grep -q "RPATH\|RUNPATH" <<<"$dynamic" || { echo "a run path: $(grep PATH <<<"$dynamic")" >&2; exit 1; }
-readelf -lW "$binary" | grep -q GNU_RELRO || { echo "no read-only relocations" >&2; exit 1; }
-symbols=$(readelf -sW --dyn-syms "$binary")
-grep -q "__stack_chk_fail" <<<"$symbols" || { echo "no stack protector" >&2; exit 1; }
-grep -q "__[a-z]*_chk@" <<<"$symbols" || { echo "no checked buffer functions" >&2; exit 1; }
+  # Debian's own checker: position-independent, stack protector, checked buffer functions,
+  # read-only relocations, bound at start, control-flow protection. It fails on any "no".
+  hardening-check "$binary" || { echo "hardening-check says no" >&2; exit 1; }
+  dynamic=$(readelf -d "$binary")
+  ! grep -q "RPATH\|RUNPATH" <<<"$dynamic" || { echo "a run path: $(grep PATH <<<"$dynamic")" >&2; exit 1; }
 fi
 [[ "$(dpkg-deb -f "$deb" Recommends)" == *fonts-liberation* ]] || {
   echo "fonts-liberation is not recommended" >&2; exit 1; }

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # package-test.sh <build folder> <X runner>: builds the Debian package from the build tree,
 # unpacks it into a fresh root, starts the unpacked program as its menu entry does, in what looks
 # like a Wayland session with XWayland, and checks that its window appears on X, that it closes

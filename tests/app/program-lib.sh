@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers of the tests that start the installed program; sourced, not run.
 
 # catches_term <pid>: whether the process catches SIGTERM yet. The program takes SIGTERM as a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # signals-test.sh <quorvane>: the program as a session sees it, on an X server of its own (run by
 # run-under-xvfb.sh): the settings argument as bytes, settings paths that are not regular files,
 # SIGTERM while a start-up box waits and while the file cannot be written, and no display at all.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # status-notifier-test.sh <program> <watcher> <X runner>: on a desktop whose tray speaks the
 # StatusNotifierItem protocol (a session bus with a watcher, a window manager), minimising the
 # control window puts it in that tray, and the item's menu brings it back.

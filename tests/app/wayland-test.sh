@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # wayland-test.sh <program>: in a Wayland session without XWayland (weston, headless) the program
 # runs on Wayland, shows its two windows, says once what will not work there, and closes at
 # SIGTERM with its settings saved.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The control window built on a stepped world: timers that fire when the test advances them,
 // a fixed clock, recorded sound and dialogs that the test answers.

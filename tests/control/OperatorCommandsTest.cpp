@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Add and take a minute, blackout and attention from the control window: the Timer menu, the
 // tray, the program-wide keys in both windows and the control window's sign of the blackout.
 #include "ControlWindowFixture.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A remote command leaves the engine as the operator's own key does: the same show is played
 // once with the keyboard and once over HTTP on a fresh program, and the state after each step
 // must be the same.

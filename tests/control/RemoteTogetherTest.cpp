@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Remote commands that arrive together run one after another, in the order they came, against
 // the real control window: Run repaints both windows before the timing sound starts, and no
 // command read from a socket may run inside that repaint. Had one, a Pause would stop the sound

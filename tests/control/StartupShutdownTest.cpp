@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The control window from its creation to its close: which settings file it reads, what it tells
 // the operator on the way, the display window of the first showing, and what it writes at close.
 #include "ControlWindowFixture.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The control window as a screen reader works it: every action through the interfaces AT-SPI
 // calls reaches the engine and the saved file as the mouse does, and every control has its name.
 #include "ControlWindowFixture.hpp"

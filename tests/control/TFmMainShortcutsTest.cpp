@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program-wide keys: shortcuts in every window, before the focused control's own keys,
 // passed on while their command is disabled, off while a modal dialog runs.
 #include "ControlWindowFixture.hpp"

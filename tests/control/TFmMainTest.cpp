@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The control window: its build, the binding of its controls to the engine, menus, the tray,
 // errors and what a screen reader sees.
 #include "ControlWindowFixture.hpp"

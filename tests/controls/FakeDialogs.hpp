@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Dialogs that a test answers: each request takes the next answer in turn, and a request with no
 // answer left is cancelled. Message boxes are recorded instead of shown.

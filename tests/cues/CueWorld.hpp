@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The sound cues wired as in the program: the real engine on Qt timers, TSoundCues reporting
 // ends through the Qt event loop, the output on SDL. With SDL's disk driver the device writes

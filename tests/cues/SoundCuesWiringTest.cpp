@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sound cues wired into the control window as the program does it: the real cues on SDL's
 // disk driver, Qt timers, and the window's buttons and error box.
 

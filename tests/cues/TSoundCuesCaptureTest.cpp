@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The two sound cues driven by the engine in real time, heard at the device: SDL's disk driver
 // writes what it plays to a file, and each test reads back which tone sounded when.
 

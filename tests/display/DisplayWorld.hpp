@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The engine in a stepped world, as in the engine's tests, with the real display window attached.
 

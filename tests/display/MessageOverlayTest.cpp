@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The message overlay carried out by the real display window: Send, Clear and the timeout as the
 // engine runs them, the layouts they lead to, and a flashing message blinking with the digits.
 #include "ColourConversion.hpp"

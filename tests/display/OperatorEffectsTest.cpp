@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Blackout and the attention blink as the audience sees them: the display window's own pixels.
 #include "ColourConversion.hpp"
 #include "DisplayWorld.hpp"

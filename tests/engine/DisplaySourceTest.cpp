@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the engine tells the display window to show: the pie, the message, the fonts and the
 // operator's effects over the state.
 #include "EngineHarness.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A stepped world for the engine: virtual time, timers that fire when the test advances it, and
 // fake windows and sound that record what reached them.

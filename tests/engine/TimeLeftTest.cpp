@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Adding and taking time during a count, and the attention blink, in a stepped world.
 #include "EngineHarness.hpp"
 

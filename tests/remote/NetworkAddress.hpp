@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // This machine's first IPv4 address that is not a loopback one: what is sent from there counts
 // as from another computer. Null on a machine with the loopback address only.

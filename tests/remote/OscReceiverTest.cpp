@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The OSC receiver through real UDP on this machine, with liblo's own client as
 // the sender and the real engine behind the commands.
 #include "Eventually.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A WebSocket client written out byte by byte over a plain TCP socket: it can put several frames
 // into one write, and it reads the server's answer to its upgrade as the bytes that came, where

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What keeps guessers and floods of clients in check: lock-outs that end, a table of clients that
 // stays bounded, an IPv6 host counted by its /64, a budget of wrong PINs shared by all addresses,
 // and the PIN as the server takes it over a real WebSocket. Also what a remote message leaves in

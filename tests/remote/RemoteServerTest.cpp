@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The server through real sockets on this machine: raw HTTP for the headers a browser would
 // send, Qt's HTTP and WebSocket clients, and liblo's OSC client.
 #include "RemoteState.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "RemoteState.hpp"
 #include "RemoteCommands.hpp"
 #include "TRemoteGuard.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The viewer page in real headless Chromium against the running program: driven over Chromium's
 // DevTools protocol, its screenshots show the digits in the running colour, then the expired
 // colour, and the disconnected mark once the program has ended.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Audio fixtures written by the tests themselves, into a folder that lives as long as the test.

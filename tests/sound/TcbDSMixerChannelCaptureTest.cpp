@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What really comes out of the device: SDL's disk driver writes the mixed output to a file at
 // the pace of a sound card, and these tests read it back. The device is 44100 Hz 16-bit stereo,
 // the files too, so every sample of a file must appear unchanged in the capture.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // Stands in for the UI thread's event loop: handlers posted from any thread wait in a queue

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // N WebSocket viewers of a URL for a window of seconds; prints the server process's CPU over the window
 // (run time of all its threads from /proc/PID/task/*/schedstat), messages per second, their mean size and
 // the server's resident memory per viewer.   node ws_viewers.js URL N SERVER_PID [SECONDS=20]

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // ScreenSplitter [--take-output] NAME=WIDTHxHEIGHT+X+Y...: cuts the X server's one screen into
 // named monitors, the way a desktop with several displays presents them, so that the program sees
 // several screens under Xvfb. The server keeps a monitor only while the client that made it stays

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The display window on a chosen screen, full screen and fitted digits, against a real window
 // manager: Xvfb cut into two named screens with openbox managing the windows, the keys real X
 // input (xdotool).

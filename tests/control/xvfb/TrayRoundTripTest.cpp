@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Minimising the control window to a real notification area and back, under Xvfb with trayer
 // as the tray host; the clicks on the icon and the menu are real X input (xdotool).
 #include "../ControlWindowFixture.hpp"

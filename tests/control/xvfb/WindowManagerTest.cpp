@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Both windows under a real window manager (openbox on Xvfb), driven by real X input (xdotool)
 // and read back from the X server with the tools a user has (xwininfo, xprop): what the offscreen
 // platform cannot show, since it has no frames, no decorations and no window manager.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # atspi-round-trip.sh <quorvane>: the program on a private X server and a private session and
 # accessibility bus, driven the way a screen reader drives it, through AT-SPI over D-Bus: the
 # names it reads, a toggle and a value it sets, and what of that reaches the saved file.

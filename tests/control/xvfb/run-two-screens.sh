@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-two-screens.sh <splitter> <program> [arguments...]: runs a widget test on a private X server
 # cut into two screens, "HDMI-1" 1920 x 1080 at 0,0 and "DP-2" 1280 x 1024 at 1920,0, under the
 # openbox window manager. The server's framebuffer reaches further right, to 4480 pixels, so a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-under-xvfb.sh [--openbox] <program> [arguments...]: runs a widget test on a private X server
 # of its own with a notification-area host (trayer), for what the offscreen platform cannot show.
 # With --openbox a real window manager frames and decorates the windows too. The test finds the

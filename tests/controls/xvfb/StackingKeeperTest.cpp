@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Keeping windows on top under a real window manager (openbox on Xvfb): the windows are raised
 // when another window comes above them, and re-asserting a stacking that is already right sends
 // nothing to the X server.

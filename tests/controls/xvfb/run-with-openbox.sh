@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # run-with-openbox.sh <program> [arguments...]: runs a widget test on a private X server of its
 # own managed by openbox, for what only a real window manager shows (stacking, frames).
 set -euo pipefail

@@ -1,4 +1,11 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Per-target settings shared by every library, executable and test of the project.
+
+include(CheckCXXCompilerFlag)
+# Control-flow protection (Intel CET) and stack-clash probes, which Debian's hardening-check asks
+# for; the first exists on x86 only.
+check_cxx_compiler_flag(-fcf-protection QUORVANE_HAVE_CF_PROTECTION)
+check_cxx_compiler_flag(-fstack-clash-protection QUORVANE_HAVE_STACK_CLASH_PROTECTION)
 
 function(quorvane_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow)
@@ -11,6 +18,12 @@ function(quorvane_target_options target)
     # compiler makes position-independent executables already.
     target_compile_options(${target} PRIVATE -fstack-protector-strong -Wformat
                                              -Werror=format-security)
+    if(QUORVANE_HAVE_CF_PROTECTION)
+      target_compile_options(${target} PRIVATE -fcf-protection)
+    endif()
+    if(QUORVANE_HAVE_STACK_CLASH_PROTECTION)
+      target_compile_options(${target} PRIVATE -fstack-clash-protection)
+    endif()
     target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
     target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
   endif()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian 12 package Quorvane needs to build, test and run.
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
@@ -11,7 +12,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-utils x11-xserver-utils xcompmgr sox
-  dpkg-dev lintian desktop-file-utils appstream openbox dbus-daemon dbus-bin weston qt6-wayland
+  dpkg-dev lintian devscripts desktop-file-utils appstream openbox dbus-daemon dbus-bin weston qt6-wayland
   at-spi2-core libglib2.0-bin
   fonts-liberation fonts-dejavu-core
   qt6-httpserver-dev qt6-websockets-dev liblo-dev liblo-tools libqrencode-dev chromium

@@ -58,8 +58,11 @@ done
 binary="$work/root/usr/bin/quorvane"
 if [ -z "$sanitized" ]; then
   # Debian's own checker: position-independent, stack protector, checked buffer functions,
-  # read-only relocations, bound at start, control-flow protection. It fails on any "no".
-  hardening-check "$binary" || { echo "hardening-check says no" >&2; exit 1; }
+  # read-only relocations, bound at start. It fails on any "no". Control-flow protection is
+  # left out: the program's own code is built with it, but Debian 12's C start files (Scrt1.o,
+  # crti.o, crtn.o) carry no IBT/SHSTK mark, so the linker rightly leaves the executable
+  # unmarked, as it leaves every program of Debian 12 (/usr/bin/ls included).
+  hardening-check --nocfprotection "$binary" || { echo "hardening-check says no" >&2; exit 1; }
   dynamic=$(readelf -d "$binary")
   ! grep -q "RPATH\|RUNPATH" <<<"$dynamic" || { echo "a run path: $(grep PATH <<<"$dynamic")" >&2; exit 1; }
 fi

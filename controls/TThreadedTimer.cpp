@@ -5,10 +5,11 @@
 #include <QTimer>
 #include <algorithm>
 
-TThreadedTimer::TThreadedTimer(QObject* parent, std::shared_ptr<Group> group)
+TThreadedTimer::TThreadedTimer(QObject* parent, std::shared_ptr<Group> group, Now now)
     : QObject(parent)
     , m_timer(new QTimer(this))
-    , m_group(std::move(group)) {
+    , m_group(std::move(group))
+    , m_now(std::move(now)) {
     m_timer->setSingleShot(true);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -30,7 +31,7 @@ void TThreadedTimer::SetEnabled(bool enabled) {
         return;
     m_enabled = enabled;
     if (enabled) {
-        m_due = Clock::now() + std::chrono::milliseconds(m_interval);
+        m_due = m_now() + std::chrono::milliseconds(m_interval);
         Arm();
     } else {
         m_timer->stop();
@@ -60,8 +61,7 @@ TThreadedTimer::Clock::duration TThreadedTimer::SlackTime() const {
 void TThreadedTimer::Arm() {
     if (!m_enabled || (m_interval <= 0 && !AllowZero))
         return;
-    const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(m_due + SlackTime() - Clock::now());
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_due + SlackTime() - m_now());
     m_timer->start(static_cast<int>(std::max<long long>(0, wait.count())));
 }
 
@@ -73,7 +73,7 @@ void TThreadedTimer::Fire() {
     // The next due time is the first point of the schedule still ahead of us; points that the UI
     // thread missed while it was blocked are skipped, not replayed.
     const auto period = std::chrono::milliseconds(std::max(m_interval, 0));
-    const auto now = Clock::now();
+    const auto now = m_now();
     if (period.count() > 0) {
         m_due += period;
         if (m_due <= now)
@@ -103,7 +103,7 @@ void TThreadedTimer::FireDueCompanions() {
                                   group->m_members.end())
             continue;
         if (member->m_enabled && member->m_slack > 0 && member->m_timer->isActive() &&
-            member->m_due <= Clock::now())
+            member->m_due <= member->m_now())
             member->Fire();
     }
 }

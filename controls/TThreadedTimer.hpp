@@ -31,7 +31,13 @@ public:
         std::vector<TThreadedTimer*> m_members;
     };
 
-    explicit TThreadedTimer(QObject* parent = nullptr, std::shared_ptr<Group> group = nullptr);
+    using Clock = std::chrono::steady_clock;
+    // Where the timer reads the time: the steady clock, or one a test steps. Qt's timer still
+    // brings the wake-ups, after as long as this clock says is left.
+    using Now = std::function<Clock::time_point()>;
+
+    explicit TThreadedTimer(QObject* parent = nullptr, std::shared_ptr<Group> group = nullptr,
+                            Now now = &Clock::now);
     ~TThreadedTimer() override;
 
     bool Enabled() const { return m_enabled; }
@@ -42,11 +48,13 @@ public:
     // milliseconds; less than the interval. 0, the default, keeps the events on time.
     int Slack() const { return m_slack; }
     void SetSlack(int milliseconds);
+    // When the next event falls due, slack not counted; kept while disabled, and replaced when
+    // the timer is enabled again.
+    Clock::time_point Due() const { return m_due; }
     bool AllowZero = false;
     std::function<void()> OnTimer;
 
 private:
-    using Clock = std::chrono::steady_clock;
     void Arm();
     void Fire();
     // Fires the other timers of the group whose events are due and may come late.
@@ -55,6 +63,7 @@ private:
 
     QTimer* m_timer;
     std::shared_ptr<Group> m_group;
+    Now m_now;
     bool m_enabled = false;
     int m_interval = 1000;
     int m_slack = 0;

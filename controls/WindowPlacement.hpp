@@ -44,7 +44,6 @@ public:
     void Reapply();
     // The operator places the window from now on: what the program wanted is no longer applied.
     void Forget();
-    bool Placing() const { return m_wanted.has_value(); }
 
     // Moves a shown window that lies off every screen onto the primary one; also done by itself
     // when a screen is removed.

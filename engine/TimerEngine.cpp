@@ -2,6 +2,8 @@
 
 #include "TimerEngine.hpp"
 
+#include "TimeSplit.hpp"
+
 #include <algorithm>
 
 namespace quorvane {
@@ -15,8 +17,10 @@ constexpr int kClockFlashTick = 1000;
 constexpr int kTickPeriodMin = 50;
 constexpr int kTickPeriodMax = 5000;
 constexpr int kStayOnTopPeriod = 100;
-// The longest time the start time's editors hold, 99:59:59.
-constexpr std::int32_t kLongestTime = 99 * 3600 + 59 * 60 + 59;
+
+TTimeSplit Typed(const TSpinEdit& h, const TSpinEdit& m, const TSpinEdit& s) {
+    return {h.Value(), m.Value(), s.Value()};
+}
 
 } // namespace
 
@@ -203,7 +207,7 @@ void TTimerEngine::RecalcTime(std::int32_t& value, const TSpinEdit& h, const TSp
     // A set half written by ShowTimesInEditors must not be taken as a value.
     if (EditorsUpdating)
         return;
-    value = h.Value() * 3600 + m.Value() * 60 + s.Value();
+    value = static_cast<std::int32_t>(JoinSeconds(Typed(h, m, s)));
 }
 
 void TTimerEngine::ClearGroup(TSpinEdit& h, TSpinEdit& m, TSpinEdit& s) {
@@ -227,10 +231,10 @@ void TTimerEngine::btClearAutoPauseClick() {
 void TTimerEngine::ShowTimesInEditors() {
     EditorsUpdating = true;
     const auto write = [](std::int32_t v, TSpinEdit& h, TSpinEdit& m, TSpinEdit& s) {
-        const std::int64_t a = v < 0 ? -static_cast<std::int64_t>(v) : v;
-        h.SetValue(static_cast<int>(std::min<std::int64_t>(a / 3600, 99)));
-        m.SetValue(static_cast<int>((a % 3600) / 60));
-        s.SetValue(static_cast<int>(a % 60));
+        const TTimeSplit time = SplitSeconds(v);
+        h.SetValue(std::min(time.Hours, 99));
+        m.SetValue(time.Minutes);
+        s.SetValue(time.Seconds);
     };
     auto& c = Controls;
     write(Counter.StartTime, c.EdStartHours, c.EdStartMinutes, c.EdStartSeconds);
@@ -522,17 +526,17 @@ void TTimerEngine::ChangeTimeLeft(std::int32_t seconds) {
 
 void TTimerEngine::ChangeStartTime(std::int32_t seconds) {
     auto& c = Controls;
-    const std::int64_t now = static_cast<std::int64_t>(c.EdStartHours.Value()) * 3600 +
-                             c.EdStartMinutes.Value() * 60 + c.EdStartSeconds.Value();
+    const std::int64_t now = JoinSeconds(Typed(c.EdStartHours, c.EdStartMinutes, c.EdStartSeconds));
     const std::int64_t wanted =
         std::min<std::int64_t>(std::max<std::int64_t>(now + seconds, 0), kLongestTime);
     if (wanted == now)
         return;
     // Written into the editors as the operator would type them; each one's change recalculates
     // the start time.
-    c.EdStartHours.SetValue(static_cast<int>(wanted / 3600));
-    c.EdStartMinutes.SetValue(static_cast<int>(wanted % 3600 / 60));
-    c.EdStartSeconds.SetValue(static_cast<int>(wanted % 60));
+    const TTimeSplit time = SplitSeconds(static_cast<std::int32_t>(wanted));
+    c.EdStartHours.SetValue(time.Hours);
+    c.EdStartMinutes.SetValue(time.Minutes);
+    c.EdStartSeconds.SetValue(time.Seconds);
     actSetStartTime.Execute();
 }
 

@@ -2,6 +2,8 @@
 
 #include "RemoteCommands.hpp"
 
+#include "TimeSplit.hpp"
+
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QScreen>
@@ -13,8 +15,6 @@ namespace quorvane {
 
 namespace {
 
-// 99:59:59, the most the time editors hold.
-constexpr int kLongestTime = 99 * 3600 + 59 * 60 + 59;
 constexpr int kLongestMessage = 1000;
 // Far more than any screen's name, as X and Wayland give them ("HDMI-1", "DP-2").
 constexpr int kLongestScreenName = 256;
@@ -76,10 +76,12 @@ bool TimesEnabled(const TTimerEngine& engine) {
     return c.EdStartHours.Enabled() && c.EdWarnHours.Enabled() && c.EdAutoPauseHours.Enabled();
 }
 
+// The value has been checked: whole seconds from 0 to kLongestTime.
 void TypeTime(TSpinEdit& hours, TSpinEdit& minutes, TSpinEdit& seconds, int value) {
-    hours.SetText(std::to_string(value / 3600));
-    minutes.SetText(std::to_string(value % 3600 / 60));
-    seconds.SetText(std::to_string(value % 60));
+    const TTimeSplit time = SplitSeconds(value);
+    hours.SetText(std::to_string(time.Hours));
+    minutes.SetText(std::to_string(time.Minutes));
+    seconds.SetText(std::to_string(time.Seconds));
 }
 
 void RunTimes(TTimerEngine& engine, const QJsonObject& arguments) {

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "RemoteAnswer.hpp"
 #include "TimerEngine.hpp"
 
 #include <QJsonObject>
@@ -56,14 +57,8 @@ struct TConnectedScreen {
 };
 QList<TConnectedScreen> ConnectedScreens();
 
-// The answer to a command, as HTTP status codes: 200 done, 400 bad arguments, 409 disabled.
-struct TRemoteAnswer {
-    int Status = 200;
-    QString Error;
-};
-
 // Checks `arguments` (every key must be one of the command's, every value of its kind and in its
-// range) and, when the command is enabled, runs it.
+// range) and, when the command is enabled, runs it: 200, 400 or 409.
 TRemoteAnswer RunRemoteCommand(TTimerEngine& engine, const TRemoteCommand& command,
                                const QJsonObject& arguments);
 

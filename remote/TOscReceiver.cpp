@@ -189,7 +189,7 @@ void TOscReceiver::Execute(const QHostAddress& peer, const char* path, void* mes
     }
     // OSC has no PIN: a packet from another computer comes here only when the operator allowed
     // it.
-    const TRemoteServer::TResult result =
+    const TRemoteAnswer result =
         m_server.Command(peer, nullptr, *command, arguments, /*pinExempt=*/true);
     if (result.Status == 200)
         ++m_executed;

@@ -361,7 +361,7 @@ void TRemoteServer::Send(QWebSocket* client, const QByteArray& message) {
     SendText(client, QString::fromUtf8(message));
 }
 
-TRemoteAccess TRemoteServer::CommandAccess(const QHostAddress& peer, const QString* pin,
+TRemoteAnswer TRemoteServer::CommandAccess(const QHostAddress& peer, const QString* pin,
                                            bool pinExempt) {
     if (m_guard.LockedOut(peer, Now()))
         return {403, QStringLiteral("too many wrong PINs from this address; try again later")};
@@ -385,17 +385,17 @@ TRemoteAccess TRemoteServer::CommandAccess(const QHostAddress& peer, const QStri
     return {};
 }
 
-TRemoteServer::TResult TRemoteServer::Command(const QHostAddress& peer, const QString* pin,
-                                              const TRemoteCommand& command,
-                                              const QJsonObject& arguments, bool pinExempt) {
-    const TRemoteAccess access = CommandAccess(peer, pin, pinExempt);
+TRemoteAnswer TRemoteServer::Command(const QHostAddress& peer, const QString* pin,
+                                     const TRemoteCommand& command, const QJsonObject& arguments,
+                                     bool pinExempt) {
+    TRemoteAnswer access = CommandAccess(peer, pin, pinExempt);
     if (access.Status != 200)
-        return {access.Status, access.Error};
+        return access;
     if (!m_guard.TakeCommand(peer, Now()))
         return {429, QStringLiteral("too many commands a second")};
-    const TRemoteAnswer answer = RunRemoteCommand(m_engine, command, arguments);
+    TRemoteAnswer answer = RunRemoteCommand(m_engine, command, arguments);
     Publish();
-    return {answer.Status, answer.Error};
+    return answer;
 }
 
 bool TRemoteServer::Admit(QTcpSocket* socket) {
@@ -481,7 +481,7 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     // WebSocket server whenever this returns true, also after an answer has been written.
     m_refusal.reset();
     const auto Refuse = [this](int status, const QString& error) {
-        m_refusal = TRefusal{status, error};
+        m_refusal = TRemoteAnswer{status, error};
         return false;
     };
     const QHostAddress peer = socket->peerAddress();
@@ -578,7 +578,7 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     bool hasPin = false;
     for (const auto& header : request.headers())
         hasPin = hasPin || header.first.toLower() == "x-quorvane-pin";
-    const TResult result = Command(peer, hasPin ? &pin : nullptr, *command, arguments);
+    const TRemoteAnswer result = Command(peer, hasPin ? &pin : nullptr, *command, arguments);
     if (result.Status != 200)
         return Refuse(result.Status, result.Error);
     Reply(request, socket, 200, JsonBytes(m_state));
@@ -602,7 +602,8 @@ void TRemoteServer::ReplyError(const QHttpServerRequest& request, QTcpSocket* so
 }
 
 void TRemoteServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    const TRefusal refusal = m_refusal.value_or(TRefusal{404, QStringLiteral("no such address")});
+    const TRemoteAnswer refusal =
+        m_refusal.value_or(TRemoteAnswer{404, QStringLiteral("no such address")});
     m_refusal.reset();
     ReplyError(request, socket, refusal.Status, refusal.Error);
 }
@@ -696,7 +697,7 @@ void TRemoteServer::WebSocketMessage(QWebSocket* client, const QString& text) {
         return finish(400, QStringLiteral("the PIN must be sent as a text"));
     const QString pin = pinValue.toString();
     const bool hasPin = pinValue.isString();
-    const TResult result =
+    const TRemoteAnswer result =
         Command(client->peerAddress(), hasPin ? &pin : nullptr, *command, arguments);
     finish(result.Status, result.Error);
 }

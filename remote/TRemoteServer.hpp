@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "RemoteAnswer.hpp"
 #include "RemoteSettings.hpp"
 #include "TRemoteGuard.hpp"
 
@@ -24,12 +25,6 @@ namespace quorvane {
 
 class TTimerEngine;
 struct TRemoteCommand;
-
-// Who may control the timer, for commands from HTTP, WebSocket and OSC alike.
-struct TRemoteAccess {
-    int Status = 200; // 200 allowed, 401 PIN missing or wrong, 403 refused, 429 too many
-    QString Error;
-};
 
 // The HTTP server with the WebSocket feed, on the UI thread's event loop: the viewer page,
 // GET /api/state, the POST commands and /ws. Only the embedded page is served. UI thread only.
@@ -76,17 +71,15 @@ public:
         m_idleMs = idleMs;
     }
 
-    // Whether a command from `peer` may run, with the PIN it gave (null when it gave none).
-    // `pinExempt`: OSC, which has no PIN, from a source the operator allowed.
-    TRemoteAccess CommandAccess(const QHostAddress& peer, const QString* pin,
+    // Whether a command from `peer` may run, with the PIN it gave (null when it gave none): 200,
+    // 401 or 403, for HTTP, WebSocket and OSC alike. `pinExempt`: OSC, which has no PIN, from a
+    // source the operator allowed.
+    TRemoteAnswer CommandAccess(const QHostAddress& peer, const QString* pin,
                                 bool pinExempt = false);
-    // A command from a client: access, the rate limit, then the command itself.
-    struct TResult {
-        int Status = 200;
-        QString Error;
-    };
-    TResult Command(const QHostAddress& peer, const QString* pin, const TRemoteCommand& command,
-                    const QJsonObject& arguments, bool pinExempt = false);
+    // A command from a client: access, the rate limit (429), then the command itself.
+    TRemoteAnswer Command(const QHostAddress& peer, const QString* pin,
+                          const TRemoteCommand& command, const QJsonObject& arguments,
+                          bool pinExempt = false);
 
     // Whether `host` (a Host header, or an Origin's host) names this machine.
     bool IsOwnHost(const QString& host);
@@ -126,11 +119,7 @@ private:
     // Upgrades accepted whose connection has not arrived yet, by the time they were accepted.
     std::deque<qint64> m_upgrades;
     // The refusal of the request being handled, which missingHandler writes.
-    struct TRefusal {
-        int Status = 404;
-        QString Error;
-    };
-    std::optional<TRefusal> m_refusal;
+    std::optional<TRemoteAnswer> m_refusal;
     // The messages each WebSocket sent in its current second.
     struct TFrames {
         qint64 Since = 0;

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -14,60 +15,121 @@ using quorvane::testing::Eventually;
 
 namespace {
 
-// Runs the event loop for `ms` and returns the times (ms since start) at which the timer fired.
-std::vector<qint64> Record(TThreadedTimer& timer, int ms,
-                           const std::function<void()>& during = {}) {
+using Clock = TThreadedTimer::Clock;
+using std::chrono::milliseconds;
+
+// A timer on a clock the test steps. Qt still brings the wake-ups, as many real milliseconds
+// later as the stepped clock said were left; what the timer does at one depends only on the
+// stepped time, however late a loaded machine brings it.
+class SteppedTimer : public ::testing::Test {
+protected:
+    const Clock::time_point start{std::chrono::hours(1)};
+    Clock::time_point now = start;
+    TThreadedTimer timer{nullptr, nullptr, [this] { return now; }};
+
+    void At(int ms) { now = start + milliseconds(ms); }
+    long long Ms(Clock::time_point t) const {
+        return std::chrono::duration_cast<milliseconds>(t - start).count();
+    }
+    long long Due() const { return Ms(timer.Due()); }
+};
+
+} // namespace
+
+// The interval counts from the moment of enabling; events keep to that schedule.
+TEST_F(SteppedTimer, EnablingOrReenablingStartsAFullPeriodLater) {
+    timer.SetInterval(100);
+    At(40);
+    timer.SetEnabled(true);
+    EXPECT_EQ(Due(), 140);
+    At(100);
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    EXPECT_EQ(Due(), 200) << "re-enabling restarts the period";
+}
+
+// The engine sets its tick's interval at every Run; the same interval must leave the schedule
+// alone, or the count would slip by a part of a second each time.
+TEST_F(SteppedTimer, ChangedIntervalRestartsSameIntervalDoesNot) {
+    timer.SetInterval(100);
+    At(0);
+    timer.SetEnabled(true);
+    At(60);
+    timer.SetInterval(100);
+    EXPECT_EQ(Due(), 100);
+    timer.SetInterval(120);
+    EXPECT_EQ(Due(), 180);
+}
+
+// An event comes at the stepped time `at` after enabling at 0; the next one falls due on the
+// fixed schedule whatever made this one late. Each row looks at the first event only: a later
+// wake-up, with the clock no longer stepped, says nothing.
+TEST(TThreadedTimerSchedule, ALateEventDoesNotMoveTheNextDueTime) {
+    struct Case {
+        const char* name;
+        int at;
+        long long nextDue;
+    };
+    const Case cases[] = {
+        {"on time", 100, 200},
+        {"late within its period: no drift", 130, 200},
+        {"late by exactly a period: the missed point is skipped", 200, 300},
+        {"the UI thread blocked for several periods: one event, then the next point ahead", 470,
+         500},
+    };
+    for (const Case& c : cases) {
+        const Clock::time_point start{std::chrono::hours(1)};
+        Clock::time_point now = start;
+        TThreadedTimer timer(nullptr, nullptr, [&now] { return now; });
+        timer.SetInterval(100);
+        timer.SetEnabled(true);
+        std::vector<long long> nextDue;
+        timer.OnTimer = [&] {
+            nextDue.push_back(
+                std::chrono::duration_cast<milliseconds>(timer.Due() - start).count());
+        };
+        now = start + milliseconds(c.at);
+        ASSERT_TRUE(Eventually([&] { return !nextDue.empty(); }, 10000)) << c.name;
+        EXPECT_EQ(nextDue.front(), c.nextDue) << c.name;
+    }
+}
+
+// On the real clock, an event never comes before its interval, however busy the machine.
+TEST(TThreadedTimer, EnablingStartsAFullPeriodLater) {
+    TThreadedTimer timer;
+    timer.SetInterval(100);
     std::vector<qint64> at;
     QElapsedTimer clock;
     clock.start();
     timer.OnTimer = [&] { at.push_back(clock.elapsed()); };
-    if (during)
-        during();
-    QTest::qWait(ms);
-    timer.OnTimer = nullptr;
-    return at;
-}
-
-} // namespace
-
-TEST(TThreadedTimer, EnablingStartsAFullPeriodLater) {
-    TThreadedTimer timer;
-    timer.SetInterval(100);
-    const auto at = Record(timer, 250, [&] { timer.SetEnabled(true); });
-    ASSERT_GE(at.size(), 1u);
-    EXPECT_GE(at[0], 95);
-}
-
-TEST(TThreadedTimer, DisabledTimerDropsItsEventAndReenablingRestartsThePeriod) {
-    TThreadedTimer timer;
-    timer.SetInterval(100);
     timer.SetEnabled(true);
-    QTest::qWait(60);
-    const auto at = Record(timer, 130, [&] {
-        timer.SetEnabled(false);
-        timer.SetEnabled(true);
-    });
-    ASSERT_EQ(at.size(), 1u);
-    EXPECT_GE(at[0], 95);
+    ASSERT_TRUE(Eventually([&] { return at.size() >= 3; }, 10000));
+    for (std::size_t n = 0; n < at.size(); ++n)
+        EXPECT_GE(at[n], 95 + 100 * static_cast<qint64>(n)) << "event " << n;
 }
 
-TEST(TThreadedTimer, ChangedIntervalRestartsSameIntervalDoesNot) {
+// Disabling drops an event whose time has come but which the UI thread has not yet delivered;
+// nothing comes while disabled.
+TEST(TThreadedTimer, DisabledTimerDeliversNothingNotEvenAnEventOnItsWay) {
     TThreadedTimer timer;
-    timer.SetInterval(100);
+    timer.SetInterval(20);
+    int calls = 0;
+    timer.OnTimer = [&] { ++calls; };
     timer.SetEnabled(true);
-    QTest::qWait(60);
-    auto at = Record(timer, 60, [&] { timer.SetInterval(100); });
-    EXPECT_EQ(at.size(), 1u); // the original schedule, due 40 ms later
-    at = Record(timer, 150, [&] { timer.SetInterval(120); });
-    ASSERT_GE(at.size(), 1u);
-    EXPECT_GE(at[0], 115);
+    QTest::qSleep(60); // the event is due, the UI thread busy
+    timer.SetEnabled(false);
+    QTest::qWait(100);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(TThreadedTimer, ZeroIntervalNeverFiresWithoutAllowZero) {
     TThreadedTimer timer;
     timer.SetInterval(0);
-    const auto at = Record(timer, 50, [&] { timer.SetEnabled(true); });
-    EXPECT_TRUE(at.empty());
+    int calls = 0;
+    timer.OnTimer = [&] { ++calls; };
+    timer.SetEnabled(true);
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST(TThreadedTimer, ExceptionFromTheHandlerIsDiscarded) {
@@ -79,8 +141,7 @@ TEST(TThreadedTimer, ExceptionFromTheHandlerIsDiscarded) {
         throw std::runtime_error("boom");
     };
     timer.SetEnabled(true);
-    QTest::qWait(110);
-    EXPECT_GE(calls, 2);
+    EXPECT_TRUE(Eventually([&] { return calls >= 2; }, 10000));
 }
 
 TEST(TThreadedTimer, BlockedThreadGetsOneEventNotABurst) {

@@ -33,11 +33,11 @@ constexpr double kEndHertz = 1000.0;
 // The end sound's length; 300 whole cycles of its tone.
 constexpr double kEndSeconds = 0.3;
 
-// The control window as far as the engine sees it; pending events are really processed.
+// The control window as far as the engine sees it; pending events are really processed, and
+// what they run shows in the record between "events {" and "events }".
 struct TQtControlView : quorvane::testing::FakeControlView {
-    void ProcessPendingEvents() override {
-        FakeControlView::ProcessPendingEvents();
-        QCoreApplication::processEvents();
+    TQtControlView() {
+        onProcessEvents = [] { QCoreApplication::processEvents(); };
     }
 };
 
@@ -59,6 +59,7 @@ public:
         fixtures::WriteTone(EndPath, kEndSeconds, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100,
                             kEndHertz);
         Cues = std::make_unique<quorvane::TSoundCues>(QtPost, std::move(output));
+        View.record = &Record;
         Engine = std::make_unique<quorvane::TTimerEngine>(View, Clock, Timers, *Cues);
         // As the program does once its engine exists.
         Cues->SetEndHandlers([this] { Engine->TimingSoundEnded(); },
@@ -121,6 +122,7 @@ public:
     std::string EndPath = Dir.File("end.wav");
     TQtTimerFactory Timers;
     quorvane::testing::FakeClock Clock;
+    quorvane::testing::Record Record;
     TQtControlView View;
     std::unique_ptr<quorvane::TSoundCues> Cues;
     std::unique_ptr<quorvane::TTimerEngine> Engine;

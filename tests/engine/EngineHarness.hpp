@@ -7,6 +7,7 @@
 #include "TimerEngine.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <stdexcept>
@@ -14,6 +15,23 @@
 #include <vector>
 
 namespace quorvane::testing {
+
+// What reached the fake windows and sound, one line a call, in the order the calls came:
+// "events {" and "events }" around the pending events a command has processed, "text colour
+// 00ff00" for every colour the display was given, changed or not, and the sound's calls. A test
+// sees in it what ran inside what and each state applied again, which a count of calls hides.
+using Record = std::vector<std::string>;
+
+inline void Note(Record* record, std::string line) {
+    if (record)
+        record->push_back(std::move(line));
+}
+
+inline std::string ColourLine(Colour colour) {
+    char hex[7];
+    std::snprintf(hex, sizeof hex, "%06x", static_cast<unsigned>(colour) & 0xFFFFFFu);
+    return "text colour " + std::string(hex);
+}
 
 class FakeTimerHost;
 
@@ -91,36 +109,50 @@ struct FakeClock : IClock {
 struct FakeSound : ISoundCues {
     std::set<std::string> files{"tick.wav", "end.wav"};
     std::vector<std::string> log;
+    Record* record = nullptr;
     bool failEnd = false;
     // Called as the timing sound starts, to look at what the windows show at that moment.
     std::function<void()> onPlayTiming;
     bool FileExists(const std::string& p) const override { return files.count(p) > 0; }
     void PlayTiming(const std::string&) override {
-        log.push_back("timing play");
+        Log("timing play");
         if (onPlayTiming)
             onPlayTiming();
     }
-    void StopTiming() override { log.push_back("timing stop"); }
+    void StopTiming() override { Log("timing stop"); }
     void PlayEnd(const std::string&, bool loop) override {
         if (failEnd)
             throw std::runtime_error("Audio file is empty.");
-        log.push_back(loop ? "end play loop" : "end play");
+        Log(loop ? "end play loop" : "end play");
     }
-    void StopEnd() override { log.push_back("end stop"); }
+    void StopEnd() override { Log("end stop"); }
+
+private:
+    void Log(const std::string& line) {
+        log.push_back(line);
+        Note(record, line);
+    }
 };
 
 struct FakeControlView : IControlView {
     std::string timeText, title;
     Colour timeColour = 0, backColour = 0;
     std::vector<std::string> warnings;
-    int processed = 0;
     bool onTop = false;
     std::string focus;
+    Record* record = nullptr;
+    // What the pending events do, run between the record's "events {" and "events }".
+    std::function<void()> onProcessEvents;
     void SetControlTimeText(const std::string& t) override { timeText = t; }
     void SetControlTimeColour(Colour c) override { timeColour = c; }
     void SetControlTimeBackColour(Colour c) override { backColour = c; }
     void SetTitleText(const std::string& t) override { title = t; }
-    void ProcessPendingEvents() override { ++processed; }
+    void ProcessPendingEvents() override {
+        Note(record, "events {");
+        if (onProcessEvents)
+            onProcessEvents();
+        Note(record, "events }");
+    }
     void ShowWarning(const std::string& t) override { warnings.push_back(t); }
     void SetStayOnTop(bool on) override { onTop = on; }
     void ShowDisplayWindow(bool) override {}
@@ -133,7 +165,10 @@ struct FakeDisplay : IDisplayView {
     bool visible = true;
     std::string timeLabel, messageLabel;
     Colour textColour = 0, messageColour = 0;
-    int colourChanges = 0, arranged = 0;
+    // Every text colour given, in order, also those the display already had.
+    std::vector<Colour> textColours;
+    int arranged = 0;
+    Record* record = nullptr;
     bool IsVisible() const override { return visible; }
     void RefreshDisplay() override {
         timeLabel = source->TimeText();
@@ -142,9 +177,19 @@ struct FakeDisplay : IDisplayView {
     }
     void SetTimeText(const std::string& t) override { timeLabel = t; }
     void SetTextColour(Colour c) override {
-        if (c != textColour)
-            ++colourChanges;
+        textColours.push_back(c);
+        Note(record, ColourLine(c));
         textColour = c;
+    }
+    // How often the text colour changed, from the starting 0.
+    int ColourChanges() const {
+        int changes = 0;
+        Colour last = 0;
+        for (Colour c : textColours) {
+            changes += c != last ? 1 : 0;
+            last = c;
+        }
+        return changes;
     }
     void SetMessageCaption(const std::string& t) override { messageLabel = t; }
     void SetMessageColour(Colour c) override { messageColour = c; }
@@ -161,6 +206,7 @@ struct FakeDisplay : IDisplayView {
 
 // The engine set up as start-up leaves it with the built-in defaults, a display window present.
 struct EngineWorld {
+    Record record;
     FakeTimerHost timers;
     FakeClock clock;
     FakeSound sound;
@@ -186,6 +232,9 @@ struct EngineWorld {
         c.edSoundAtEnd.SetText("end.wav");
         display.source = &engine;
         engine.SetDisplay(&display);
+        view.record = &record;
+        display.record = &record;
+        sound.record = &record;
     }
 
     // Mode, start/warning/auto-pause times as the operator enters them, then Set Start.
@@ -198,6 +247,7 @@ struct EngineWorld {
         engine.ShowTimesInEditors();
         engine.actSetStartTime.Execute();
         sound.log.clear();
+        record.clear();
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i)

@@ -2,6 +2,7 @@
 
 #include "EngineHarness.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -14,6 +15,11 @@ struct Scenario : ::testing::Test, EngineWorld {
 };
 
 using Log = std::vector<std::string>;
+
+// The lines of the record from the first that is `first`, on.
+Record From(const Record& record, const std::string& first) {
+    return Record(std::find(record.begin(), record.end(), first), record.end());
+}
 
 } // namespace
 
@@ -84,6 +90,29 @@ TEST_F(Scenario, AutoPauseZeroInMode0ExpiresThenPauses) {
     engine.actRun.Execute();
     EXPECT_EQ(State(), CounterState::Running);
     EXPECT_FALSE(engine.SecondTimer->Enabled());
+}
+
+// The audience sees the count expire before the end sound starts: the windows repaint in the
+// expired colour first, and nothing else runs inside that repaint.
+TEST_F(Scenario, AtExpiryTheWindowsRepaintInTheExpiredColourBeforeTheSoundCues) {
+    Prepare(0, 2);
+    engine.actRun.Execute();
+    record.clear();
+    Ticks(2);
+    EXPECT_EQ(From(record, ColourLine(kExpired)),
+              (Record{ColourLine(kExpired), "events {", "events }", "timing stop", "end play"}));
+}
+
+// When the expiry and the auto-pause fall on one tick, the expiry is shown and its end sound
+// started before the pause is applied; the pause colour is the one that stays.
+TEST_F(Scenario, AnAutoPauseOnTheExpiryTickComesAfterTheExpiryWasShown) {
+    c.btAutoPauseActive.SetChecked(true);
+    Prepare(0, 2, 0, 0);
+    engine.actRun.Execute();
+    Ticks(2);
+    EXPECT_EQ(From(record, ColourLine(kExpired)),
+              (Record{ColourLine(kExpired), "events {", "events }", "timing stop", "end play",
+                      ColourLine(kPause)}));
 }
 
 TEST_F(Scenario, AutoPauseLeavesTheTimingSoundAndPauseStopsIt) {
@@ -288,9 +317,9 @@ TEST_F(Scenario, BlankedStopEmptiesOnlyTheDisplayDigits) {
 TEST_F(Scenario, ReapplyingAnUnchangedStateChangesNoColour) {
     Prepare(0, 100);
     engine.actRun.Execute();
-    const int changes = display.colourChanges;
+    const int changes = display.ColourChanges();
     Ticks(10);
-    EXPECT_EQ(display.colourChanges, changes);
+    EXPECT_EQ(display.ColourChanges(), changes);
 }
 
 TEST_F(Scenario, CounterModeChangeRelabelsTheStartGroup) {

@@ -139,7 +139,7 @@ TEST(RemoteServerAccess, OnceTheBudgetIsSpentNoPinFromAnotherComputerIsTaken) {
     ASSERT_EQ(server.CommandAccess(controller, &right).Status, 200);
     for (int i = 0; i < TRemoteGuard::kWrongPinsPerMinute; ++i)
         ASSERT_EQ(server.CommandAccess(HostOfItsOwnNetwork(i), &wrong).Status, 401) << i;
-    const TRemoteAccess refused = server.CommandAccess(Address("203.0.113.9"), &right);
+    const TRemoteAnswer refused = server.CommandAccess(Address("203.0.113.9"), &right);
     EXPECT_EQ(refused.Status, 403) << "even the right PIN, from an address not yet seen";
     EXPECT_TRUE(refused.Error.contains(QLatin1String("wrong PINs"))) << refused.Error.toStdString();
     EXPECT_EQ(server.CommandAccess(controller, &right).Status, 200)

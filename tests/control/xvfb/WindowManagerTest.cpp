@@ -425,7 +425,6 @@ TEST_F(WindowManagerTest, ATitleBarDragRightAfterAPlacementStaysWhenThePlacement
     // Time for a placement to reach the window manager and come back.
     QTest::qWait(500);
     EXPECT_EQ(Printed(XOuterBounds(placedWindow)), Printed(dropped));
-    EXPECT_FALSE(placement.Placing());
 }
 
 // The tray host goes away (a panel restarted) while the window is hidden in the tray.

@@ -6,7 +6,7 @@
 
 #include "TFmDisplay.hpp"
 #include "TFmMain.hpp"
-#include "controls/FakeDialogs.hpp"
+#include "widgets/FakeDialogs.hpp"
 #include "engine/EngineHarness.hpp"
 
 #include <QAbstractButton>

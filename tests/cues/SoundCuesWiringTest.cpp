@@ -9,7 +9,7 @@
 #include "TSoundCues.hpp"
 #include "TcbDSMixerChannel.hpp"
 
-#include "controls/FakeDialogs.hpp"
+#include "widgets/FakeDialogs.hpp"
 #include "engine/EngineHarness.hpp"
 #include "sound/SoundFixtures.hpp"
 

@@ -12,6 +12,7 @@
 #include "ScreenMenu.hpp"
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
+#include "StayOnTopKeeper.hpp"
 #include "TAboutBox.hpp"
 #include "TControlTabs.hpp"
 #include "TFmDisplay.hpp"
@@ -65,16 +66,6 @@ const QString& ProgramTitle() {
     return title;
 }
 
-// Sets the topmost state; returns whether an unchanged topmost state is to be re-asserted by
-// raising, which does not activate the window, so that a window that came up since goes back
-// under it.
-bool KeepOnTop(QWidget& window, bool onTop) {
-    if (ApplyStayOnTop(window, onTop) || !onTop || !window.isVisible())
-        return false;
-    return QApplication::activePopupWidget() == nullptr &&
-           QApplication::activeModalWidget() == nullptr;
-}
-
 constexpr char kSettingsFileMissing[] = "The specified ini file could not be found.\r\n\r\nIt will "
                                         "be created when the program closes.";
 
@@ -93,7 +84,17 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
     , m_engine(std::make_unique<TTimerEngine>(*this, clock, timers, sound))
     , m_binder([this](const std::function<void()>& handler) { RunOperator(handler); })
     , m_settings(std::move(settings)) {
-    m_stacking = std::make_unique<TStackingKeeper>();
+    // The display window first, so that the operator's window stays above it.
+    m_stayOnTop = std::make_unique<TStayOnTopKeeper>(
+        timers,
+        [this] {
+            std::vector<QWidget*> windows;
+            if (FmDisplay)
+                windows.push_back(FmDisplay.get());
+            windows.push_back(this);
+            return windows;
+        },
+        [this] { return m_engine->Controls.cbStayOnTop.Checked(); });
     // Before any control exists: Qt keeps the first interface it makes for a control.
     InstallControlAccessibility();
     BuildWindow();
@@ -663,13 +664,11 @@ void TFmMain::ShowWarning(const std::string& text) {
 }
 
 void TFmMain::SetStayOnTop(bool onTop) {
-    // The display window first, so that the operator's window stays above it.
-    std::vector<QWidget*> raise;
-    if (FmDisplay && KeepOnTop(*FmDisplay, onTop))
-        raise.push_back(FmDisplay.get());
-    if (KeepOnTop(*this, onTop))
-        raise.push_back(this);
-    m_stacking->Raise(raise);
+    m_stayOnTop->Apply(onTop);
+}
+
+void TFmMain::KeepAssertingStayOnTop(bool keep) {
+    m_stayOnTop->KeepAsserting(keep);
 }
 
 void TFmMain::ShowDisplayWindow(bool show) {

@@ -27,7 +27,7 @@ namespace quorvane {
 class TRemoteControl;
 }
 class TShortcutPriority;
-class TStackingKeeper;
+class TStayOnTopKeeper;
 class TWindowPlacement;
 
 // The operator's window and the program's main window: the time mirror, the four command
@@ -46,6 +46,7 @@ public:
     quorvane::TTimerEngine& Engine() { return *m_engine; }
     QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
     QMenu* TrayPopupMenu() const { return m_trayPopupMenu; }
+    TStayOnTopKeeper& StayOnTop() { return *m_stayOnTop; }
     bool InTray() const { return m_inTray; }
     // The display window, or null before the first showing.
     TFmDisplay* Display() const { return FmDisplay.get(); }
@@ -86,6 +87,7 @@ public:
     void ProcessPendingEvents() override;
     void ShowWarning(const std::string& text) override;
     void SetStayOnTop(bool onTop) override;
+    void KeepAssertingStayOnTop(bool keep) override;
     void ShowDisplayWindow(bool show) override;
     void FocusMessageClear() override;
     void FocusMessageEditor() override;
@@ -156,6 +158,6 @@ private:
     // The commands and main-menu items whose keys belong to the whole program.
     std::vector<QAction*> m_programActions;
     // Declared last, so that it goes first: it reads the engine until it is gone.
-    std::unique_ptr<TStackingKeeper> m_stacking;
+    std::unique_ptr<TStayOnTopKeeper> m_stayOnTop;
     std::unique_ptr<TFmDisplay> FmDisplay;
 };

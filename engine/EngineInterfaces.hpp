@@ -40,6 +40,9 @@ public:
     virtual void ProcessPendingEvents() = 0;
     virtual void ShowWarning(const std::string& text) = 0;
     virtual void SetStayOnTop(bool onTop) = 0;
+    // Whether the window goes on re-asserting the topmost order every little while, so that a
+    // window that came up since goes back under it; a modal box stops it while it is open.
+    virtual void KeepAssertingStayOnTop(bool keep) = 0;
     virtual void ShowDisplayWindow(bool show) = 0;
     virtual void FocusMessageClear() = 0;
     virtual void FocusMessageEditor() = 0;

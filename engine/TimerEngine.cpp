@@ -16,7 +16,6 @@ constexpr int kClockTickPeriod = 50;
 constexpr int kClockFlashTick = 1000;
 constexpr int kTickPeriodMin = 50;
 constexpr int kTickPeriodMax = 5000;
-constexpr int kStayOnTopPeriod = 100;
 
 TTimeSplit Typed(const TSpinEdit& h, const TSpinEdit& m, const TSpinEdit& s) {
     return {h.Value(), m.Value(), s.Value()};
@@ -37,7 +36,6 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
                            ISoundCues& sound)
     : SecondTimer(timers.CreateTimer())
     , FlashTimer(timers.CreateTimer())
-    , StayOnTopTimer(timers.CreateTimer())
     , MessageTimer(timers.CreateTimer())
     , AttentionTimer(timers.CreateTimer())
     , Counter(*this, *this, *SecondTimer)
@@ -57,14 +55,8 @@ TTimerEngine::TTimerEngine(IControlView& view, IClock& clock, ITimerFactory& tim
 
     SecondTimer->SetOnTimer([this] { SecondTimerTimer(); });
     FlashTimer->SetOnTimer([this] { FlashTimerTimer(); });
-    StayOnTopTimer->SetOnTimer([this] { StayOnTopTimerTimer(); });
-    StayOnTopTimer->SetInterval(kStayOnTopPeriod);
-    // The assertion may come up to half its period late: it then shares the wake-ups of a
-    // running clock's 50 ms tick instead of waking the UI thread ten more times a second.
-    StayOnTopTimer->SetSlack(kStayOnTopPeriod / 2);
     SecondTimer->SetEnabled(true);
     FlashTimer->SetEnabled(true);
-    StayOnTopTimer->SetEnabled(true);
 
     actRun.OnExecute = [this] { actRunExecute(); };
     actPause.OnExecute = [this] { actPauseExecute(); };
@@ -134,7 +126,7 @@ void TTimerEngine::WireControls() {
     c.cbStayOnTop.OnClick = [this] {
         const bool onTop = Controls.cbStayOnTop.Checked();
         m_view.SetStayOnTop(onTop);
-        StayOnTopTimer->SetEnabled(onTop);
+        m_view.KeepAssertingStayOnTop(onTop);
     };
 
     const auto applyFonts = [this] {
@@ -162,8 +154,8 @@ void TTimerEngine::WireControls() {
 }
 
 TTimerEngine::~TTimerEngine() {
-    for (auto* timer : {SecondTimer.get(), FlashTimer.get(), StayOnTopTimer.get(),
-                        MessageTimer.get(), AttentionTimer.get()})
+    for (auto* timer :
+         {SecondTimer.get(), FlashTimer.get(), MessageTimer.get(), AttentionTimer.get()})
         timer->SetEnabled(false);
 }
 
@@ -593,10 +585,6 @@ void TTimerEngine::FlashTimerTimer() {
     StateChanged.Notify();
 }
 
-void TTimerEngine::StayOnTopTimerTimer() {
-    m_view.SetStayOnTop(Controls.cbStayOnTop.Checked());
-}
-
 void TTimerEngine::EdSelectTextColor(TColourSelector& /*sender*/, Colour colour) {
     ApplyCounterState(CurrentState());
     if (colour == Controls.EdBackColour.Selected())
@@ -625,10 +613,10 @@ void TTimerEngine::EdColourDropDownClose() {
     ResumeStayOnTop();
 }
 void TTimerEngine::SuspendStayOnTop() {
-    StayOnTopTimer->SetEnabled(false);
+    m_view.KeepAssertingStayOnTop(false);
 }
 void TTimerEngine::ResumeStayOnTop() {
-    StayOnTopTimer->SetEnabled(true);
+    m_view.KeepAssertingStayOnTop(true);
 }
 
 } // namespace quorvane

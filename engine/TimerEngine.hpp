@@ -35,7 +35,7 @@ public:
 
     TControls Controls;
     // Declared before Counter, which holds the tick, and before the message overlay.
-    std::unique_ptr<ITimer> SecondTimer, FlashTimer, StayOnTopTimer, MessageTimer;
+    std::unique_ptr<ITimer> SecondTimer, FlashTimer, MessageTimer;
     // Steps the attention blink; made after the four timers above.
     std::unique_ptr<ITimer> AttentionTimer;
     TCounterEngine Counter;
@@ -130,7 +130,6 @@ public:
     // Handlers of the operator's controls and of the timers.
     void SecondTimerTimer() { Counter.SecondTimerTimer(); }
     void FlashTimerTimer();
-    void StayOnTopTimerTimer();
     void EdSelectTextColor(TColourSelector& sender, Colour colour);
     void EdBackColourSelectColor(Colour colour);
     void EdColourDropDown();

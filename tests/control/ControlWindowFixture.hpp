@@ -4,10 +4,11 @@
 // The control window built on a stepped world: timers that fire when the test advances them,
 // a fixed clock, recorded sound and dialogs that the test answers.
 
+#include "StayOnTopKeeper.hpp"
 #include "TFmDisplay.hpp"
 #include "TFmMain.hpp"
-#include "widgets/FakeDialogs.hpp"
 #include "engine/EngineHarness.hpp"
+#include "widgets/FakeDialogs.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>

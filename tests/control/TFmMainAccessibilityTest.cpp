@@ -148,7 +148,7 @@ TEST_F(AccessibilityTest, ToggledByAScreenReaderTheSettingsTakeEffect) {
     toggle("cbStayOnTop");
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     toggle("cbStayOnTop");
-    EXPECT_FALSE(Engine().StayOnTopTimer->Enabled()) << "unticked, the re-asserting stops";
+    EXPECT_FALSE(window->StayOnTop().Timer().Enabled()) << "unticked, the re-asserting stops";
 
     // The warning toggle is read by Run.
     Controls().EdStartSeconds.SetText("8");
@@ -408,13 +408,13 @@ TEST_F(AccessibilityTest, PressOnACommandButtonAndOnAColourSelectorActsLikeTheir
     auto* pause = Find<TColourButton>("EdPauseColour");
     press(pause);
     ASSERT_TRUE(Eventually([pause] { return pause->Palette()->isVisible(); }));
-    EXPECT_FALSE(Engine().StayOnTopTimer->Enabled()) << "suspended while the palette is open";
+    EXPECT_FALSE(window->StayOnTop().Timer().Enabled()) << "suspended while the palette is open";
     auto* swatch = pause->Palette()->findChild<QAbstractButton*>(QStringLiteral("Swatch16"));
     ASSERT_NE(swatch, nullptr);
     press(swatch);
     EXPECT_TRUE(Eventually([this] { return Controls().EdPauseColour.Selected() == 0x0000FFu; }));
     EXPECT_FALSE(pause->Palette()->isVisible());
-    EXPECT_TRUE(Engine().StayOnTopTimer->Enabled());
+    EXPECT_TRUE(window->StayOnTop().Timer().Enabled());
     EXPECT_EQ(Find("LaTime")->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0))
         << "the paused colour shows at once";
 

@@ -249,7 +249,7 @@ TEST_F(ControlWindowTest, ColourPaletteAndFileDialogSuspendStayOnTopAndAlwaysRes
     ShowTab("tsOptions");
     QTest::mouseClick(stayOnTop, Qt::LeftButton);
     QTest::mouseClick(stayOnTop, Qt::LeftButton);
-    ASSERT_FALSE(Engine().StayOnTopTimer->Enabled()) << "unticking stops the re-asserting";
+    ASSERT_FALSE(window->StayOnTop().Timer().Enabled()) << "unticking stops the re-asserting";
 
     // "More Colors..." cancelled still raises the chosen event, with the old colour: a text
     // colour equal to the background warns.
@@ -258,14 +258,14 @@ TEST_F(ControlWindowTest, ColourPaletteAndFileDialogSuspendStayOnTopAndAlwaysRes
     auto* run = Find<TColourButton>("EdRunColour");
     bool suspendedInDialog = false;
     dialogs.whileOpen = [&] {
-        suspendedInDialog = suspendedInDialog || !Engine().StayOnTopTimer->Enabled();
+        suspendedInDialog = suspendedInDialog || !window->StayOnTop().Timer().Enabled();
     };
     QTest::mouseClick(run, Qt::LeftButton);
     auto* grid = static_cast<QGridLayout*>(run->Palette()->layout());
     QTest::mouseClick(qobject_cast<QAbstractButton*>(grid->itemAtPosition(6, 0)->widget()),
                       Qt::LeftButton);
     EXPECT_TRUE(suspendedInDialog);
-    EXPECT_TRUE(Engine().StayOnTopTimer->Enabled());
+    EXPECT_TRUE(window->StayOnTop().Timer().Enabled());
     EXPECT_EQ(dialogs.colourRequests.size(), 1u);
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].kind, QStringLiteral("warning"));
@@ -275,7 +275,7 @@ TEST_F(ControlWindowTest, ColourPaletteAndFileDialogSuspendStayOnTopAndAlwaysRes
                                                     "invisible."));
     EXPECT_EQ(Controls().EdRunColour.Selected(), 0x000000u);
 
-    Engine().StayOnTopTimer->SetEnabled(false);
+    window->StayOnTop().Timer().SetEnabled(false);
     ShowTab("tsSound");
     // A drop-down list is tied to its label through the labelled-by relation as well as named by
     // it, and describes itself by its hint.
@@ -301,7 +301,7 @@ TEST_F(ControlWindowTest, ColourPaletteAndFileDialogSuspendStayOnTopAndAlwaysRes
     suspendedInDialog = false;
     QTest::mouseClick(timing->BrowseButton(), Qt::LeftButton);
     EXPECT_TRUE(suspendedInDialog);
-    EXPECT_TRUE(Engine().StayOnTopTimer->Enabled()) << "after a cancelled file dialog too";
+    EXPECT_TRUE(window->StayOnTop().Timer().Enabled()) << "after a cancelled file dialog too";
 }
 
 TEST_F(ControlWindowTest, MenusWithTheirItemsAndShortcuts) {
@@ -345,14 +345,14 @@ TEST_F(ControlWindowTest, HelpAboutShowsTheBuildsVersionWithTheTopmostOrderSuspe
         ASSERT_NE(box, nullptr);
         caption = box->windowTitle();
         version = box->findChild<QLabel*>(QStringLiteral("Version"))->text();
-        suspended = !Engine().StayOnTopTimer->Enabled();
+        suspended = !window->StayOnTop().Timer().Enabled();
         QTest::keyClick(box, Qt::Key_Return);
     });
     window->findChild<QAction*>(QStringLiteral("MnAbout"))->trigger();
     EXPECT_EQ(caption, QStringLiteral("About Quorvane"));
     EXPECT_EQ(version, QStringLiteral(QUORVANE_BUILD_VERSION));
     EXPECT_TRUE(suspended);
-    EXPECT_TRUE(Engine().StayOnTopTimer->Enabled());
+    EXPECT_TRUE(window->StayOnTop().Timer().Enabled());
 }
 
 TEST_F(ControlWindowTest, TrayMenuSharesTheCommandsAndTheirEnabledStates) {

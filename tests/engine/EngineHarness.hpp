@@ -139,6 +139,7 @@ struct FakeControlView : IControlView {
     Colour timeColour = 0, backColour = 0;
     std::vector<std::string> warnings;
     bool onTop = false;
+    bool assertingOnTop = true;
     std::string focus;
     Record* record = nullptr;
     // What the pending events do, run between the record's "events {" and "events }".
@@ -155,6 +156,7 @@ struct FakeControlView : IControlView {
     }
     void ShowWarning(const std::string& t) override { warnings.push_back(t); }
     void SetStayOnTop(bool on) override { onTop = on; }
+    void KeepAssertingStayOnTop(bool keep) override { assertingOnTop = keep; }
     void ShowDisplayWindow(bool) override {}
     void FocusMessageClear() override { focus = "clear"; }
     void FocusMessageEditor() override { focus = "editor"; }

@@ -2,6 +2,8 @@
 
 #include "TimeText.hpp"
 
+#include "TimeSplit.hpp"
+
 namespace quorvane {
 
 std::string TwoDigits(int value) {
@@ -39,9 +41,10 @@ std::uint8_t MaxWidthCharsFor(std::int32_t seconds) {
 
 std::string FormatCount(std::int32_t value, int widthMode, std::uint8_t maxWidthChars) {
     const std::int64_t a = Magnitude(value);
-    const std::int64_t h = a / 3600;
-    const int m = static_cast<int>((a % 3600) / 60);
-    const int s = static_cast<int>(a % 60);
+    const TTimeSplit split = SplitSeconds(value);
+    const std::int64_t h = split.Hours;
+    const int m = split.Minutes;
+    const int s = split.Seconds;
     const std::string full = HoursText(h) + ":" + TwoDigits(m) + ":" + TwoDigits(s);
 
     std::string text;
@@ -78,9 +81,7 @@ std::string FormatCount(std::int32_t value, int widthMode, std::uint8_t maxWidth
 }
 
 std::string FormatClock(CounterMode counterMode, int secondOfDay, const std::string& separator) {
-    const int hour = secondOfDay / 3600;
-    const int minute = (secondOfDay % 3600) / 60;
-    const int second = secondOfDay % 60;
+    const auto [hour, minute, second] = SplitSeconds(secondOfDay);
     const bool twelveHour =
         counterMode == CounterMode::Clock12Seconds || counterMode == CounterMode::Clock12;
     const bool withSeconds =

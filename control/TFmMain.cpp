@@ -369,23 +369,21 @@ void TFmMain::ShowBlackout() {
 void TFmMain::FormCreate() {
     // The sound cues, with the mixer and its channels, are made by the caller before this window,
     // so they exist before the settings are read; no device opens until a cue first plays.
-    if (m_settings.ArgumentFileMissing)
+    const TSettingsChoice& choice = m_settings.Choice();
+    if (choice.ArgumentFileMissing)
         m_dialogs.Information(nullptr, ProgramTitle(),
                               BoxText(QString::fromLatin1(kSettingsFileMissing)));
-    if (!m_settings.NotSettingsFile.empty())
+    if (!choice.NotSettingsFile.empty())
         m_dialogs.Warning(
             nullptr, ProgramTitle(),
             tr("%1 is not a settings file: it has no section such as [Times].\n\nIt is left "
                "as it is. Quorvane starts with its default settings and keeps them in %2.")
-                .arg(QFile::decodeName(m_settings.NotSettingsFile.c_str()),
-                     QFile::decodeName(m_settings.Path.c_str())));
-    RunOperator([this] {
-        LoadSettings();
-        m_settingsLoaded = true;
-    });
+                .arg(QFile::decodeName(choice.NotSettingsFile.c_str()),
+                     QFile::decodeName(choice.Path.c_str())));
+    RunOperator([this] { LoadSettings(); });
     // A file that could not be read leaves the controls as they were built; the program goes on
     // with the defaults instead, and the unread file is not overwritten at close.
-    if (!m_settingsLoaded)
+    if (!m_settings.Loaded())
         RunOperator([this] { LoadDefaults(); });
     RunOperator([this] {
         m_engine->ShowTimesInEditors();
@@ -395,20 +393,13 @@ void TFmMain::FormCreate() {
 }
 
 void TFmMain::LoadSettings() {
-    if (m_settings.Path.empty()) {
-        LoadDefaults();
-        return;
-    }
-    TWindowPlace place;
-    LoadSettingsFile(m_settings.Path, *m_engine, place, &m_remoteSettings);
+    const TWindowPlace place = m_settings.Load(*m_engine);
     // "Main Top" and "Main Left" take effect at once.
     PlaceAt(QPoint(place.Left, place.Top));
 }
 
 void TFmMain::LoadDefaults() {
-    // An empty document gives every setting its default.
-    TWindowPlace place;
-    quorvane::LoadSettings(TIniDocument(), *m_engine, place);
+    const TWindowPlace place = TProgramSettings::LoadDefaults(*m_engine);
     PlaceAt(QPoint(place.Left, place.Top));
 }
 
@@ -468,7 +459,7 @@ void TFmMain::closeEvent(QCloseEvent* event) {
     m_closing = true;
     bool closing = FormClose();
     // A session that ended while the box of a failed save was open does not wait for another.
-    if (!closing && m_sessionSave)
+    if (!closing && m_settings.AtSessionEnd())
         closing = FormClose();
     m_closing = false;
     if (!closing) {
@@ -486,24 +477,24 @@ bool TFmMain::FormClose() {
     RunOperator([this] { m_engine->ApplyCounterState(CounterState::Stopped); });
     if (FmDisplay)
         FmDisplay->RecordGeometry();
-    if (!m_settingsLoaded || m_settings.Path.empty())
+    if (!m_settings.SavesAtClose())
         return true;
-    if (m_sessionSave) {
-        m_sessionSave(m_settings.Path, *m_engine, MainWindowPlace(),
-                      FmDisplay != nullptr && FmDisplay->MaximisedState());
+    const bool maximised = FmDisplay != nullptr && FmDisplay->MaximisedState();
+    // The session's own save deals with its failures: it cannot wait for a box.
+    if (m_settings.AtSessionEnd()) {
+        m_settings.Save(*m_engine, MainWindowPlace(), maximised);
         return true;
     }
     bool saved = false;
-    RunOperator([this, &saved] {
-        SaveSettingsFile(m_settings.Path, *m_engine, MainWindowPlace(),
-                         FmDisplay != nullptr && FmDisplay->MaximisedState(), &m_remoteSettings);
+    RunOperator([this, maximised, &saved] {
+        m_settings.Save(*m_engine, MainWindowPlace(), maximised);
         saved = true;
     });
     return saved;
 }
 
 void TFmMain::CloseAtSessionEnd(TSessionSave save) {
-    m_sessionSave = std::move(save);
+    m_settings.SetSessionSave(std::move(save));
     // A close under way, waiting in the box of its failed save, goes on as the session's.
     if (!m_closing)
         close();
@@ -517,10 +508,10 @@ void TFmMain::MnRemoteControlClick() {
     if (!m_remote)
         return;
     m_engine->SuspendStayOnTop();
-    TRemoteDialog dialog(*m_remote, m_remoteSettings, this);
+    TRemoteDialog dialog(*m_remote, m_settings.Remote(), this);
     // What was applied is kept, also when it failed: the operator sees the error and chose it.
     connect(&dialog, &TRemoteDialog::Applied, this,
-            [this](const quorvane::TRemoteSettings& settings) { m_remoteSettings = settings; });
+            [this](const quorvane::TRemoteSettings& settings) { m_settings.Remote() = settings; });
     dialog.exec();
     m_engine->ResumeStayOnTop();
 }

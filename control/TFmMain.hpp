@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "ProgramSettings.hpp"
 #include "SettingsFile.hpp"
 #include "TBinder.hpp"
 #include "TimerEngine.hpp"
@@ -50,12 +51,12 @@ public:
     bool InTray() const { return m_inTray; }
     // The display window, or null before the first showing.
     TFmDisplay* Display() const { return FmDisplay.get(); }
-    const std::string& SettingsFileName() const { return m_settings.Path; }
-    bool SettingsLoaded() const { return m_settingsLoaded; }
+    const std::string& SettingsFileName() const { return m_settings.Choice().Path; }
+    bool SettingsLoaded() const { return m_settings.Loaded(); }
     // The remote control's settings, loaded and saved with the rest.
-    const quorvane::TRemoteSettings& RemoteSettings() const { return m_remoteSettings; }
+    const quorvane::TRemoteSettings& RemoteSettings() const { return m_settings.Remote(); }
     void SetRemoteSettings(const quorvane::TRemoteSettings& settings) {
-        m_remoteSettings = settings;
+        m_settings.Remote() = settings;
     }
     // The remote control that "Remote Control..." sets up; none in a window without one.
     void SetRemoteControl(quorvane::TRemoteControl* remote) { m_remote = remote; }
@@ -67,8 +68,7 @@ public:
 
     // Closes for a session that ends (a signal), which cannot wait for the operator: `save`
     // takes the place of the settings save, and no failure of it keeps the window open.
-    using TSessionSave = std::function<void(const std::string& path, quorvane::TTimerEngine&,
-                                            const quorvane::TWindowPlace&, bool displayMaximised)>;
+    using TSessionSave = TProgramSettings::TSessionSave;
     void CloseAtSessionEnd(TSessionSave save);
 
     void MnExitClick();
@@ -129,13 +129,8 @@ private:
     IDialogs& m_dialogs;
     std::unique_ptr<quorvane::TTimerEngine> m_engine;
     TBinder m_binder;
-    const quorvane::TSettingsChoice m_settings;
-    // Set once the settings file has been read; a file that could not be read is never
-    // overwritten.
-    bool m_settingsLoaded = false;
-    quorvane::TRemoteSettings m_remoteSettings;
+    TProgramSettings m_settings;
     quorvane::TRemoteControl* m_remote = nullptr;
-    TSessionSave m_sessionSave;
     bool m_closing = false;
     bool FirstShowDone = false;
     bool m_inTray = false;

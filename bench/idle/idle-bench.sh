@@ -16,25 +16,31 @@
 # different runs.
 #
 # Options: --seconds N (20), --rounds N (3), --warm-up N (5, seconds before the first window),
-# --stay-on-top (also tick "Stay On Top Window", so the 100 ms stacking check has work to look at).
+# --stay-on-top (also tick "Stay On Top Window", so the 100 ms stacking check has work to look at),
+# --x-requests (both programs talk to their X server through xtrace, and each window also reports
+# the X requests per second and the most frequent ones; the proxy slows the X traffic, so the CPU
+# figures of such a run are not comparable with those of a run without it).
 # Defaults for the programs: build/app/quorvane and build/bench/idle/qtclock_same_work.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-seconds=20 rounds=3 warmup=5 stay_on_top=0
+seconds=20 rounds=3 warmup=5 stay_on_top=0 x_requests=0
 while [ $# -gt 0 ]; do
   case $1 in
   --seconds) seconds=$2; shift 2 ;;
   --rounds) rounds=$2; shift 2 ;;
   --warm-up) warmup=$2; shift 2 ;;
   --stay-on-top) stay_on_top=1; shift ;;
+  --x-requests) x_requests=1; shift ;;
   -*) echo "unknown option $1" >&2; exit 2 ;;
   *) break ;;
   esac
 done
 program=${1:-$root/build/app/quorvane}
 anchor=${2:-$root/build/bench/idle/qtclock_same_work}
-for tool in Xvfb openbox xdotool xprop; do
+tools=(Xvfb openbox xdotool xprop)
+[ "$x_requests" = 1 ] && tools+=(xtrace)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/setup.sh" >&2; exit 1; }
 done
 for exe in "$program" "$anchor"; do
@@ -78,16 +84,33 @@ ini="$work/quorvane.ini"
 printf '%s\r\n' '[Options]' 'Counter Mode=5' 'Font Size=400' 'Show Countdown In Title Bar=1' \
   "Stay On Top=$stay_on_top" '[Windows]' 'Display Visible=1' 'Display Maximised=1' >"$ini"
 
+# launch <name> <command...>: starts the command on the current display, through xtrace with
+# --x-requests (its log in $work/<name>.xt); sets launched_pid to the program's own process.
+launch() {
+  local name=$1; shift
+  if [ "$x_requests" = 1 ]; then
+    local fake=$((${DISPLAY#:} + 50))
+    xtrace -n -d "$DISPLAY" -D ":$fake" -o "$work/$name.xt" -- "$@" >"$work/$name.log" 2>&1 &
+    pids+=($!)
+    local proxy=$! child=
+    for _ in $(seq 100); do child=$(pgrep -P "$proxy" | head -n1 || true); [ -n "$child" ] && break; sleep 0.05; done
+    [ -n "$child" ] || { echo "xtrace started no $name" >&2; exit 1; }
+    launched_pid=$child
+  else
+    "$@" >"$work/$name.log" 2>&1 &
+    launched_pid=$!
+  fi
+  pids+=($launched_pid)
+}
+
 start_desktop program
 program_display=$DISPLAY
-"$program" "$ini" >"$work/program.log" 2>&1 &
-program_pid=$!
-pids+=($program_pid)
+launch program "$program" "$ini"
+program_pid=$launched_pid
 
 start_desktop anchor
-"$anchor" >"$work/anchor.log" 2>&1 &
-anchor_pid=$!
-pids+=($anchor_pid)
+launch anchor "$anchor"
+anchor_pid=$launched_pid
 
 # Run the clock: Ctrl+R in one of the timer's windows (its keys work in both), then wait until the
 # title shows the running time.
@@ -151,11 +174,24 @@ wakeup_line() {
     printf "%s%s %s", sep, n, $1; sep = ", " } END { print "" }'
 }
 
+# requests <name>: how many X requests the program has sent so far (with --x-requests).
+requests() { grep -cE '^[0-9]+:<:[0-9a-f]+:' "$work/$1.xt" 2>/dev/null || echo 0; }
+# request_kinds <name> <from line>: the most frequent requests after that line of the log.
+request_kinds() {
+  tail -n +"$2" "$work/$1.xt" | grep -E '^[0-9]+:<:[0-9a-f]+:' |
+    sed -E 's/.*Request\([0-9,]+\): ([A-Za-z]+).*/\1/' | sort | uniq -c | sort -rn | head -n 5 |
+    awk '{ printf "%s%s %s", sep, $2, $1; sep = ", " } END { print "" }'
+}
+
 echo "clock mode, 400 pt, maximised 1920 x 1080, openbox, stay on top $stay_on_top, ${seconds} s windows"
 ratios=()
 for round in $(seq "$rounds"); do
   snapshot "$program_pid" >"$work/p0"
   snapshot "$anchor_pid" >"$work/a0"
+  if [ "$x_requests" = 1 ]; then
+    pr0=$(requests program) ar0=$(requests anchor)
+    pl0=$(wc -l <"$work/program.xt") al0=$(wc -l <"$work/anchor.xt")
+  fi
   start=$(date +%s.%N)
   sleep "$seconds"
   snapshot "$program_pid" >"$work/p1"
@@ -170,6 +206,13 @@ for round in $(seq "$rounds"); do
     "$round" "$pcpu" "$(memory "$program_pid")" "$acpu" "$(memory "$anchor_pid")" "$ratio"
   echo "  wake-ups/s quorvane: $(wakeup_line "$work/p")"
   echo "  wake-ups/s anchor:   $(wakeup_line "$work/a")"
+  if [ "$x_requests" = 1 ]; then
+    pr1=$(requests program) ar1=$(requests anchor)
+    awk -v p=$((pr1 - pr0)) -v a=$((ar1 - ar0)) -v s="$took" \
+      'BEGIN { printf "  X requests/s quorvane %.1f | anchor %.1f\n", p / s, a / s }'
+    echo "  X requests quorvane: $(request_kinds program $((pl0 + 1)))"
+    echo "  X requests anchor:   $(request_kinds anchor $((al0 + 1)))"
+  fi
 done
 printf '%s\n' "${ratios[@]}" | sort -n | awk '{ r[NR] = $1 } END {
   printf "ratio: median x%s, lowest x%s, highest x%s over %d windows\n", r[int((NR + 1) / 2)], r[1], r[NR], NR }'

@@ -11,7 +11,7 @@ packages=(
   libxcb-shape0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool trayer x11-utils x11-xserver-utils xcompmgr sox
+  xvfb xauth xdotool trayer x11-utils x11-xserver-utils xcompmgr sox xtrace
   dpkg-dev lintian devscripts desktop-file-utils appstream openbox dbus-daemon dbus-bin weston qt6-wayland
   at-spi2-core libglib2.0-bin
   fonts-liberation fonts-dejavu-core

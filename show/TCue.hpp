@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "CounterMode.hpp"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// What the timer does when a cue's count ends.
+enum class CueEndAction { None, LoadNext, RunNext };
+
+// "None", "Load Next", "Run Next": how a show file and the program name the end actions.
+std::string_view CueEndActionName(CueEndAction action);
+
+// The caption of a counting mode as the program names it, "Count Down (T+ to Zero)"; empty for
+// a mode that does not count.
+std::string_view CounterModeCaption(CounterMode mode);
+
+// The longest title, in characters (Unicode code points, not bytes).
+constexpr std::size_t kLongestCueTitle = 200;
+
+// One step of a show. All times are in seconds.
+struct TCue {
+    // One line.
+    std::string Title;
+    std::string Speaker;
+    // May hold line breaks, always as "\n".
+    std::string Notes;
+    // The length of the count, 0 to 99:59:59; unused (0) when EndsAt holds a time.
+    std::int32_t Duration = 0;
+    // The time of day, in seconds since midnight, that the cue counts down to.
+    std::optional<std::int32_t> EndsAt;
+    // How long before the end the warning comes.
+    std::optional<std::int32_t> Warning;
+    // One of the four counting modes.
+    CounterMode Mode = CounterMode::CountDownToZero;
+    // The time of day the cue is planned to start; without one it follows the cue before it.
+    std::optional<std::int32_t> ScheduledStart;
+    CueEndAction EndAction = CueEndAction::None;
+    // A skipped cue stays in the show but is never run and takes no time in the schedule.
+    bool Skip = false;
+    // The values of the show file's columns that the program does not know, by column name as
+    // the file spells it, so that saving the show gives them back. Empty values are not held.
+    std::map<std::string, std::string, std::less<>> ExtraColumns;
+
+    bool operator==(const TCue&) const = default;
+};
+
+} // namespace quorvane

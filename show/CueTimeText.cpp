@@ -40,10 +40,13 @@ std::optional<std::int64_t> TakeNumber(std::string_view& text) {
     std::size_t length = 0;
     std::int64_t value = 0;
     while (length < text.size() && IsDigit(text[length])) {
+        if (length == kMostDigits) {
+            return std::nullopt;
+        }
         value = value * 10 + (text[length] - '0');
         ++length;
     }
-    if (length == 0 || length > kMostDigits) {
+    if (length == 0) {
         return std::nullopt;
     }
     text.remove_prefix(length);

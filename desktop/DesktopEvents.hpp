@@ -23,6 +23,8 @@ public:
     TDesktopSubscription& operator=(const TDesktopSubscription&) = delete;
 
     void Reset();
+    // Whether it holds a subscription.
+    explicit operator bool() const { return static_cast<bool>(m_cancel); }
     // One handle for several subscriptions, all cancelled together.
     static TDesktopSubscription All(std::vector<TDesktopSubscription> subscriptions);
 

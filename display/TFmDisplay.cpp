@@ -38,9 +38,6 @@ constexpr int kPieSize = 75;
 // The labels' font until the operator's fonts are applied.
 constexpr int kLabelPoints = 48;
 const char* const kLabelFamily = "Arial";
-// How often a compositing manager is looked for while the colour key is on: it may come or go
-// while the window is shown.
-constexpr int kCompositorWatchInterval = 1000;
 
 QFont LabelFont() {
     QFont font(QString::fromLatin1(kLabelFamily), kLabelPoints);
@@ -99,7 +96,6 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     , m_source(source)
     , m_geometry(geometry)
     , m_placement(new TWindowPlacement(*this, kSnapDistance))
-    , m_compositorWatch(new QTimer(this))
     , m_fullScreenWait(new QTimer(this)) {
     // Qt adds a system menu to a window with a close button; this one has none.
     overrideWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
@@ -133,9 +129,6 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     PieChart->AddSegment(Qt::black, 25.0);
     PieChart->SetTransparent(true);
     PieChart->installEventFilter(this);
-
-    m_compositorWatch->setInterval(kCompositorWatchInterval);
-    connect(m_compositorWatch, &QTimer::timeout, this, &TFmDisplay::FollowCompositor);
 
     ApplyLayout();
 
@@ -332,10 +325,10 @@ void TFmDisplay::UpdateColourKey() {
             ClearWindowShape(*windowHandle());
     }
     ScheduleShape();
-    if (m_transparent)
-        m_compositorWatch->start();
-    else
-        m_compositorWatch->stop();
+    if (!m_transparent)
+        m_compositorWatch.Reset();
+    else if (!m_compositorWatch)
+        m_compositorWatch = OnCompositorChanged([this] { FollowCompositor(); });
 }
 
 void TFmDisplay::FollowCompositor() {

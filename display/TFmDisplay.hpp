@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "DesktopEvents.hpp"
 #include "DisplayLayout.hpp"
 #include "DisplaySource.hpp"
 #include "EngineInterfaces.hpp"
@@ -144,7 +145,8 @@ private:
     bool m_dark = false;
 
     TWindowPlacement* const m_placement;
-    QTimer* const m_compositorWatch;
+    // Held while the window is transparent: the X server reports a compositor come or gone.
+    TDesktopSubscription m_compositorWatch;
     bool m_composited = true;
     bool m_shapeKey = false;
     bool m_shapePending = false;

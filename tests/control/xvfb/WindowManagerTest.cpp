@@ -22,6 +22,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
@@ -535,4 +537,45 @@ TEST_F(WindowManagerTest, TheColourKeyShowsTheDesktopWithOrWithoutACompositor) {
     WAIT_TRUE(Display().ColourKeyShaped(), 10000);
     WAIT_TRUE(WindowIsShaped(*Display().windowHandle()), 10000);
     WAIT_TRUE(Count(OnScreen(Display()), navy) == 0, 10000);
+}
+
+// Whether the compositor has come (or gone), asked of the X server without handling a single
+// event meanwhile: the program learns of the change only once the test lets it.
+void AwaitCompositor(bool composited) {
+    QElapsedTimer waited;
+    waited.start();
+    while (DesktopComposites() != composited && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_EQ(DesktopComposites(), composited);
+}
+
+// The window's own repeating timers: a steady poll would be one.
+int RepeatingTimers(const QObject& window) {
+    int n = 0;
+    for (const QTimer* timer : window.findChildren<QTimer*>())
+        n += timer->isActive() && !timer->isSingleShot();
+    return n;
+}
+
+TEST_F(WindowManagerTest, TheColourKeyFollowsACompositorAsTheServerReportsItWithoutPolling) {
+    ASSERT_FALSE(DesktopComposites());
+    Start("Display Visible=1\r\nDisplay Borderless=1\r\nDisplay Top=200\r\n"
+          "Display Left=150\r\nDisplay Width=500\r\nDisplay Height=200\r\n",
+          "[Colours]\r\nBack=8388608\r\nTransparent Back=1\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    WAIT_TRUE(Display().ColourKeyShaped(), 10000);
+    WAIT_EQ(RepeatingTimers(Display()), 0, 15000);
+
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    AwaitCompositor(true);
+    WAIT_TRUE(!Display().ColourKeyShaped(), 200);
+    EXPECT_TRUE(Display().ColourKeyActive());
+
+    compositor.terminate();
+    ASSERT_TRUE(compositor.waitForFinished(10000));
+    AwaitCompositor(false);
+    WAIT_TRUE(Display().ColourKeyShaped(), 200);
+    EXPECT_EQ(RepeatingTimers(Display()), 0);
 }

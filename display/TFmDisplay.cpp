@@ -46,8 +46,8 @@ QFont LabelFont() {
     return font;
 }
 
-constexpr int kFullScreenWaitMs = 20;
-constexpr int kFullScreenWaits = 50;
+// How long full screen waits at most for the window manager to allow it.
+constexpr int kFullScreenWaitMs = 1000;
 
 // Changes a top-level window's type in place: a native window keeps existing (the manager
 // restyles it), and one not created yet is created with the type.
@@ -467,18 +467,21 @@ void TFmDisplay::EnterFullScreen() {
     SetWindowTypeInPlace(*this, Qt::Window);
     if (QWindow* handle = windowHandle())
         SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_NORMAL");
-    m_fullScreenWaits = 0;
+    m_fullScreenWait->start();
     RequestFullScreen();
 }
 
 // The window manager takes a new window type on in its own time, and refuses full screen to the
-// window until it has: the request waits, a while at most, until the manager allows it.
+// window until it has: the request waits until the manager states that it allows it, or gives
+// up waiting on one that never says so and asks all the same.
 void TFmDisplay::RequestFullScreen() {
-    if (!FullScreenAllowed(*this).value_or(true) && m_fullScreenWaits < kFullScreenWaits) {
-        ++m_fullScreenWaits;
-        m_fullScreenWait->start();
-        return;
+    if (m_fullScreenWait->isActive()) {
+        if (!m_fullScreenAllowed)
+            m_fullScreenAllowed = OnAllowedActionsChanged(*this, [this] { RequestFullScreen(); });
+        if (!FullScreenAllowed(*this).value_or(true))
+            return;
     }
+    m_fullScreenAllowed.Reset();
     m_fullScreenWait->stop();
     setWindowState(windowState() | Qt::WindowFullScreen);
     ArrangeDisplay();
@@ -490,6 +493,7 @@ void TFmDisplay::LeaveFullScreen() {
         return;
     }
     m_fullScreenWait->stop();
+    m_fullScreenAllowed.Reset();
     const quorvane::TDisplayGeometry& g = m_geometry;
     const TBeforeFullScreen before = m_beforeFullScreen.value_or(
         TBeforeFullScreen{false, QRect(g.Left, g.Top, g.Width, g.Height)});

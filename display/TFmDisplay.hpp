@@ -161,8 +161,10 @@ private:
         QRect Outer;
     };
     std::optional<TBeforeFullScreen> m_beforeFullScreen;
+    // Runs while full screen waits for the window manager to allow it; the manager's statement
+    // of what it allows ends the wait.
     QTimer* const m_fullScreenWait;
-    int m_fullScreenWaits = 0;
+    TDesktopSubscription m_fullScreenAllowed;
 
     // Dragging by a label.
     bool m_dragging = false;

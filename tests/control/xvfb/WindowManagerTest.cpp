@@ -539,6 +539,22 @@ TEST_F(WindowManagerTest, TheColourKeyShowsTheDesktopWithOrWithoutACompositor) {
     WAIT_TRUE(Count(OnScreen(Display()), navy) == 0, 10000);
 }
 
+// A tool window turned into an ordinary one is refused full screen until the window manager has
+// taken the new type on; the request goes ahead the moment the manager states that it allows it,
+// not after the second that the program gives a manager that never says so.
+TEST_F(WindowManagerTest, FullScreenComesAsSoonAsTheWindowManagerAllowsIt) {
+    Start("Display Visible=1\r\nDisplay Top=200\r\nDisplay Left=150\r\n"
+          "Display Width=500\r\nDisplay Height=200\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    QElapsedTimer waited;
+    waited.start();
+    window->Engine().Controls.MnFullScreen.SetChecked(true);
+    Display().ApplyFullScreen();
+    WAIT_TRUE(Display().IsFullScreen(), 10000);
+    EXPECT_LT(waited.elapsed(), 800);
+    WAIT_TRUE(XProp(Display(), "_NET_WM_STATE").contains(u"_NET_WM_STATE_FULLSCREEN"), 10000);
+}
+
 // Whether the compositor has come (or gone), asked of the X server without handling a single
 // event meanwhile: the program learns of the change only once the test lets it.
 void AwaitCompositor(bool composited) {

@@ -5,6 +5,7 @@
 // platform cannot show, since it has no frames, no decorations and no window manager.
 #include "../ControlWindowFixture.hpp"
 #include "DesktopCompositing.hpp"
+#include "DesktopConnection.hpp"
 #include "Eventually.hpp"
 #include "TAboutBox.hpp"
 #include "TempFolderTest.hpp"
@@ -453,6 +454,49 @@ TEST_F(WindowManagerTest, AControlWindowInATrayThatGoesAwayComesBackToTheTaskBar
     WAIT_TRUE(XViewable(*window), 10000);
 }
 
+// The window's own repeating timers: a steady poll would be one.
+int RepeatingTimers(const QObject& window) {
+    int n = 0;
+    for (const QTimer* timer : window.findChildren<QTimer*>())
+        n += timer->isActive() && !timer->isSingleShot();
+    return n;
+}
+
+// The X server's owner of the tray's selection, asked without handling a single event meanwhile.
+TNativeId TrayOwner() {
+    TDesktopConnection& x = TDesktopConnection::Application();
+    return x.SelectionOwners({x.Atom("_NET_SYSTEM_TRAY_S0")}).front();
+}
+
+// A tray host of the test's own, to take away while the window is hidden in it.
+TEST_F(WindowManagerTest, AWindowInATrayComesBackTheMomentTheTrayGoes) {
+    const QByteArray sessionTrayer = qgetenv("QUORVANE_TRAYER_PID");
+    if (!sessionTrayer.isEmpty())
+        QProcess::execute(QStringLiteral("kill"), {QString::fromLatin1(sessionTrayer)});
+    WAIT_TRUE(TrayOwner() == 0, 10000);
+    QProcess trayer;
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"),
+                  QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+    ASSERT_TRUE(trayer.waitForStarted());
+    Start("Main Top=50\r\nMain Left=60\r\n");
+    WAIT_TRUE(TrayOwner() != 0 && QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    window->Engine().Controls.cbMinimiseControlsToTray.SetChecked(true);
+    window->showMinimized();
+    WAIT_TRUE(window->InTray(), 10000);
+    EXPECT_EQ(RepeatingTimers(*window), 0) << "the tray is not polled";
+
+    trayer.kill();
+    ASSERT_TRUE(trayer.waitForFinished(10000));
+    QElapsedTimer gone;
+    gone.start();
+    while (TrayOwner() != 0 && gone.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_EQ(TrayOwner(), 0u);
+    WAIT_TRUE(!window->InTray(), 200);
+    EXPECT_FALSE(window->TrayIcon()->isVisible());
+}
+
 TEST_F(WindowManagerTest, TheAboutBoxShowsItsTextsWholeAndWaitsForEscapeToBeLetGo) {
     Start("Main Top=100\r\nMain Left=100\r\n");
     TAboutBox about(nullptr, window.get());
@@ -563,14 +607,6 @@ void AwaitCompositor(bool composited) {
     while (DesktopComposites() != composited && waited.elapsed() < 10000)
         QThread::msleep(5);
     ASSERT_EQ(DesktopComposites(), composited);
-}
-
-// The window's own repeating timers: a steady poll would be one.
-int RepeatingTimers(const QObject& window) {
-    int n = 0;
-    for (const QTimer* timer : window.findChildren<QTimer*>())
-        n += timer->isActive() && !timer->isSingleShot();
-    return n;
 }
 
 TEST_F(WindowManagerTest, TheColourKeyFollowsACompositorAsTheServerReportsItWithoutPolling) {

@@ -13,6 +13,7 @@
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
 #include "StayOnTopKeeper.hpp"
+#include "SystemTray.hpp"
 #include "TAboutBox.hpp"
 #include "TControlTabs.hpp"
 #include "TFmDisplay.hpp"
@@ -54,8 +55,6 @@ constexpr int kCommandWidth = 69;
 constexpr int kCommandHeight = 41;
 constexpr int kTabsHeight = 226;
 constexpr int kSnapDistance = 5;
-// How often the tray is looked for while the window is hidden in it.
-constexpr int kTrayWatchInterval = 250;
 
 QString ToQt(const std::string& text) {
     return QString::fromStdString(text);
@@ -264,9 +263,6 @@ void TFmMain::BuildMenus() {
 }
 
 void TFmMain::BuildTray() {
-    m_trayWatch = new QTimer(this);
-    m_trayWatch->setInterval(kTrayWatchInterval);
-    connect(m_trayWatch, &QTimer::timeout, this, &TFmMain::TrayMayHaveGone);
     TTimerEngine& e = *m_engine;
     m_trayPopupMenu = Named(new QMenu(this), "TrayPopupMenu");
     m_trayPopupMenu->addAction(CommandAction("actRun", e.actRun));
@@ -551,19 +547,19 @@ void TFmMain::MinimiseToTray() {
     // so it is left only on the way back.
     hide();
     m_trayIcon->show();
-    m_trayWatch->start();
+    m_trayWatch = OnSystemTrayChanged([this] { TrayMayHaveGone(); });
 }
 
 // A tray host can go away at any time (a panel restarted, an applet removed), taking the icon
 // with it: the window then goes to the task bar, minimised, as it does where there is no tray.
 void TFmMain::TrayMayHaveGone() {
     if (!m_inTray) {
-        m_trayWatch->stop();
+        m_trayWatch.Reset();
         return;
     }
     if (QSystemTrayIcon::isSystemTrayAvailable())
         return;
-    m_trayWatch->stop();
+    m_trayWatch.Reset();
     m_inTray = false;
     m_trayIcon->hide();
     showMinimized();
@@ -583,7 +579,7 @@ void TFmMain::MnShowControlsClick() {
     raise();
     activateWindow();
     m_trayIcon->hide();
-    m_trayWatch->stop();
+    m_trayWatch.Reset();
 }
 
 void TFmMain::TrayIconClick() {

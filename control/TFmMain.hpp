@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "DesktopEvents.hpp"
 #include "ProgramSettings.hpp"
 #include "SettingsFile.hpp"
 #include "TBinder.hpp"
@@ -136,7 +137,8 @@ private:
     bool m_inTray = false;
     QPoint m_restorePosition;
     TWindowPlacement* m_placement = nullptr;
-    QTimer* m_trayWatch = nullptr;
+    // Held while the window is hidden in the tray: the tray may go away meanwhile.
+    TDesktopSubscription m_trayWatch;
     bool m_placeWhenRestored = false;
 
     QLabel* LaTime = nullptr;

@@ -2,57 +2,38 @@
 
 #include "DesktopCompositing.hpp"
 
-#include <QGuiApplication>
+#include "DesktopConnection.hpp"
 
-#if defined(QUORVANE_HAVE_XCB) && QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
-
-#include <cstdint>
-#include <cstdlib>
+#include <algorithm>
 #include <string>
-#include <xcb/xcb.h>
 
 namespace {
 
 // A compositing manager owns the selection _NET_WM_CM_S<n> of the screen it composites.
-bool ScreenComposited(xcb_connection_t* connection, int screen) {
-    const std::string name = "_NET_WM_CM_S" + std::to_string(screen);
-    const xcb_intern_atom_cookie_t atomCookie =
-        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(name.size()), name.data());
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(connection, atomCookie, nullptr);
-    if (!atom)
-        return false;
-    bool owned = false;
-    if (atom->atom != XCB_NONE) {
-        const xcb_get_selection_owner_cookie_t ownerCookie =
-            xcb_get_selection_owner(connection, atom->atom);
-        xcb_get_selection_owner_reply_t* owner =
-            xcb_get_selection_owner_reply(connection, ownerCookie, nullptr);
-        owned = owner && owner->owner != XCB_NONE;
-        std::free(owner);
-    }
-    std::free(atom);
-    return owned;
+std::vector<TNativeId> CompositorSelections(TDesktopConnection& x) {
+    std::vector<TNativeId> selections;
+    const std::size_t screens = x.Roots().size();
+    for (std::size_t screen = 0; screen < screens; ++screen)
+        selections.push_back(x.Atom("_NET_WM_CM_S" + std::to_string(screen)));
+    return selections;
 }
 
 } // namespace
 
 bool DesktopComposites() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    TDesktopConnection& x = TDesktopConnection::Application();
+    if (!x.Native())
         return true;
-    xcb_connection_t* connection = x11->connection();
-    const int screens = xcb_setup_roots_length(xcb_get_setup(connection));
-    for (int screen = 0; screen < screens; ++screen)
-        if (ScreenComposited(connection, screen))
-            return true;
-    return false;
+    const std::vector<TNativeId> owners = x.SelectionOwners(CompositorSelections(x));
+    return std::any_of(owners.begin(), owners.end(), [](TNativeId owner) { return owner != 0; });
 }
 
-#else
-
-bool DesktopComposites() {
-    return true;
+TDesktopSubscription OnCompositorChanged(std::function<void()> changed) {
+    TDesktopConnection& x = TDesktopConnection::Application();
+    std::vector<TDesktopSubscription> subscriptions;
+    for (const TNativeId selection : CompositorSelections(x)) {
+        x.WatchSelection(selection);
+        subscriptions.push_back(x.Events().OnSelectionOwner(selection, changed));
+    }
+    return TDesktopSubscription::All(std::move(subscriptions));
 }
-
-#endif

@@ -2,20 +2,13 @@
 
 #include "StayOnTop.hpp"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
 #if defined(QUORVANE_HAVE_XCB) && QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
+#include "DesktopConnection.hpp"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
 #define QUORVANE_STACKING_WATCH 1
 #endif
 
@@ -46,71 +39,45 @@ bool ApplyStayOnTop(QWidget& window, bool onTop) {
 
 // Watches the window manager's stacking list on the root windows, whose property changes Qt
 // already listens to, and reads the list on request.
-class TStackingKeeper::Watch : public QAbstractNativeEventFilter {
+class TStackingKeeper::Watch {
 public:
-    explicit Watch(xcb_connection_t* connection)
-        : m_connection(connection) {
-        static const char name[] = "_NET_CLIENT_LIST_STACKING";
-        const xcb_intern_atom_cookie_t cookie =
-            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-        if (xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr)) {
-            m_atom = reply->atom;
-            std::free(reply);
-        }
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~Watch() override {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
-            reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == m_atom)
-            Changed = true;
-        return false;
+    explicit Watch(TDesktopConnection& x)
+        : m_x(x)
+        , m_atom(x.Atom("_NET_CLIENT_LIST_STACKING")) {
+        std::vector<TDesktopSubscription> subscriptions;
+        for (const TNativeId root : x.Roots())
+            subscriptions.push_back(
+                x.Events().OnProperty(root, m_atom, [this] { Changed = true; }));
+        m_subscription = TDesktopSubscription::All(std::move(subscriptions));
     }
 
     // The stacking list of the screen that holds `window`, the lowest first; empty where the
     // window manager publishes none.
-    std::vector<xcb_window_t> Stacking(xcb_window_t window) const {
-        std::vector<xcb_window_t> found;
-        if (m_atom == XCB_NONE)
-            return found;
-        for (auto roots = xcb_setup_roots_iterator(xcb_get_setup(m_connection)); roots.rem;
-             xcb_screen_next(&roots)) {
-            const xcb_get_property_cookie_t cookie = xcb_get_property(
-                m_connection, 0, roots.data->root, m_atom, XCB_ATOM_WINDOW, 0, 1u << 16);
-            xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
-            if (!reply)
-                continue;
-            const auto* begin = static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-            const auto* end = begin + xcb_get_property_value_length(reply) / 4;
-            const bool holds = std::find(begin, end, window) != end;
-            if (holds)
-                found.assign(begin, end);
-            std::free(reply);
-            if (holds)
-                break;
+    std::vector<TNativeId> Stacking(TNativeId window) const {
+        constexpr TNativeId kWindowType = 33;
+        if (m_atom == 0)
+            return {};
+        for (const TNativeId root : m_x.Roots()) {
+            auto list = m_x.Property(root, m_atom, kWindowType, 1u << 16);
+            if (list && std::find(list->begin(), list->end(), window) != list->end())
+                return std::move(*list);
         }
-        return found;
+        return {};
     }
 
     // Set when the window manager changed the list since it was last read.
     bool Changed = true;
 
 private:
-    xcb_connection_t* m_connection;
-    xcb_atom_t m_atom = XCB_NONE;
+    TDesktopConnection& m_x;
+    const TNativeId m_atom;
+    TDesktopSubscription m_subscription;
 };
 
 TStackingKeeper::TStackingKeeper() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->connection())
-        m_watch = std::make_unique<Watch>(x11->connection());
+    TDesktopConnection& x = TDesktopConnection::Application();
+    if (x.Native())
+        m_watch = std::make_unique<Watch>(x);
 }
 
 bool TStackingKeeper::OnTopInOrder(const std::vector<QWidget*>& windows) {
@@ -125,14 +92,14 @@ bool TStackingKeeper::OnTopInOrder(const std::vector<QWidget*>& windows) {
     }
     m_knownOnTop.clear();
     m_watch->Changed = false;
-    const std::vector<xcb_window_t> stacking =
-        m_watch->Stacking(static_cast<xcb_window_t>(windows.back()->internalWinId()));
+    const std::vector<TNativeId> stacking =
+        m_watch->Stacking(static_cast<TNativeId>(windows.back()->internalWinId()));
     m_unpublished = stacking.empty();
     if (stacking.size() < windows.size())
         return false;
     auto top = stacking.end() - static_cast<std::ptrdiff_t>(windows.size());
     for (QWidget* window : windows)
-        if (*top++ != static_cast<xcb_window_t>(window->internalWinId()))
+        if (*top++ != static_cast<TNativeId>(window->internalWinId()))
             return false;
     m_knownOnTop = windows;
     return true;

@@ -2,6 +2,7 @@
 
 #include "WindowPlacement.hpp"
 
+#include "DesktopConnection.hpp"
 #include "NativeWindow.hpp"
 
 #include <QEvent>
@@ -16,10 +17,9 @@
 
 namespace {
 
-// How often, and how long, the frame is looked for after the program placed the window: a
-// window manager on a loaded machine may take a while to frame it.
-constexpr int kFrameWatchInterval = 100;
-constexpr int kFrameWatchCount = 100;
+// How long the window manager's answer to a placement is awaited: one on a loaded machine may
+// take a while to frame the window, and one that never does must not hold the snapping back.
+constexpr int kAnswerTimeoutMs = 10000;
 
 bool IsNormal(const QWidget& window) {
     return !(window.windowState() &
@@ -73,12 +73,12 @@ TWindowPlacement::TWindowPlacement(QWidget& window, int snapDistance)
     : QObject(&window)
     , m_window(window)
     , m_snapDistance(snapDistance)
-    , m_frameWatch(new QTimer(this)) {
-    m_frameWatch->setInterval(kFrameWatchInterval);
-    connect(m_frameWatch, &QTimer::timeout, this, [this] {
+    , m_awaitingAnswer(new QTimer(this)) {
+    m_awaitingAnswer->setSingleShot(true);
+    m_awaitingAnswer->setInterval(kAnswerTimeoutMs);
+    connect(m_awaitingAnswer, &QTimer::timeout, this, [this] {
+        m_configureEvents.Reset();
         CheckFrame();
-        if (--m_watchesLeft <= 0)
-            m_frameWatch->stop();
     });
     m_window.installEventFilter(this);
     // After Qt has moved the removed screen's windows wherever it moves them.
@@ -144,9 +144,20 @@ void TWindowPlacement::OnFrameChanged(std::function<void(const QMargins&)> handl
     m_frameChanged = std::move(handler);
 }
 
+// The frame's statements are followed for as long as the window lives; its moves only until the
+// answer has come, since Qt reports a move only where its own idea of the window changes.
 void TWindowPlacement::WatchFrame() {
-    m_watchesLeft = kFrameWatchCount;
-    m_frameWatch->start();
+    const QWindow* handle = m_window.windowHandle();
+    TDesktopConnection& x = TDesktopConnection::Application();
+    const auto id = handle && handle->handle() ? static_cast<TNativeId>(handle->winId()) : 0;
+    if (x.Native() && id != 0 && id != m_watchedId) {
+        m_watchedId = id;
+        m_frameEvents =
+            x.Events().OnProperty(id, x.Atom("_NET_FRAME_EXTENTS"), [this] { CheckFrame(); });
+    }
+    if (m_watchedId != 0)
+        m_configureEvents = x.Events().OnConfigure(m_watchedId, [this] { CheckFrame(); });
+    m_awaitingAnswer->start();
 }
 
 // A window's place on X11 is that of its client area, whatever gravity the window manager
@@ -204,10 +215,14 @@ void TWindowPlacement::CheckFrame() {
     }
     if (!m_wanted || !IsNormal(m_window))
         return;
-    if (frame != m_appliedMargins)
+    if (frame != m_appliedMargins) {
         Apply();
-    else if (!m_arrived)
-        m_arrived = OuterBounds().topLeft() == m_wanted->FramePosition;
+        WatchFrame();
+    } else if (!m_arrived && OuterBounds().topLeft() == m_wanted->FramePosition) {
+        m_arrived = true;
+        m_awaitingAnswer->stop();
+        m_configureEvents.Reset();
+    }
 }
 
 bool TWindowPlacement::eventFilter(QObject* watched, QEvent* event) {
@@ -254,7 +269,7 @@ void TWindowPlacement::Snap(bool fromWindowSystem) {
     const QRect outer = OuterBounds();
     if (m_wanted) {
         if (outer.topLeft() == m_wanted->FramePosition ||
-            (fromWindowSystem && !m_arrived && m_frameWatch->isActive()))
+            (fromWindowSystem && !m_arrived && m_awaitingAnswer->isActive()))
             return;
         // Moved away from where the program put it: the operator's move.
         m_wanted.reset();

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+
+#include "DesktopEvents.hpp"
+
 #include <functional>
 #include <optional>
 #include <vector>
@@ -30,8 +33,9 @@ QRect KeepOnCurrentScreens(const QRect& outer);
 // Places one top-level window by its outer bounds, its frame included, under any window manager.
 // The manager frames a window some time after it is mapped, and again whenever its decorations
 // change; until then the frame's size is unknown, so the program's wanted bounds are applied with
-// the frame known at the time and applied again as soon as the frame turns out different. The
-// operator's own moves snap to the edges of the screen. UI thread only.
+// the frame known at the time and applied again as soon as the window manager states a different
+// one (on X11 it announces each new frame). The operator's own moves snap to the edges of the
+// screen. UI thread only.
 class TWindowPlacement : public QObject {
     Q_OBJECT
 public:
@@ -56,7 +60,7 @@ public:
 
     // Called each time the frame's margins turn out different from the last ones seen.
     void OnFrameChanged(std::function<void(const QMargins&)> handler);
-    // Looks for the frame again for a while: after showing, or after changing the decorations.
+    // Awaits the window manager's answer: after showing, or after changing the decorations.
     void WatchFrame();
 
 protected:
@@ -82,7 +86,13 @@ private:
     bool m_arrived = false;
     bool m_applying = false;
     std::optional<QPoint> m_snappedFrom;
-    QTimer* m_frameWatch;
-    int m_watchesLeft = 0;
+    // Runs while the window manager's answer to a placement or a new frame is awaited; one that
+    // never answers is given up on when it runs out, with a last look at the frame.
+    QTimer* m_awaitingAnswer;
+    // The window manager's statements of the frame and the window's moves on the X server, for
+    // the native window of this id.
+    TDesktopSubscription m_frameEvents;
+    TDesktopSubscription m_configureEvents;
+    TNativeId m_watchedId = 0;
     std::function<void(const QMargins&)> m_frameChanged;
 };

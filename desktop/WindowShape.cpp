@@ -2,11 +2,10 @@
 
 #include "WindowShape.hpp"
 
-#include <QGuiApplication>
 #include <QWindow>
 
 #if defined(QUORVANE_HAVE_XCB_SHAPE) && QT_CONFIG(xcb)
-#include <QtGui/qguiapplication_platform.h>
+#include "DesktopConnection.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,8 +16,7 @@
 namespace {
 
 xcb_connection_t* Connection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
+    return TDesktopConnection::Application().Native();
 }
 
 xcb_window_t Native(QWindow& window) {

@@ -38,9 +38,6 @@ constexpr int kPieSize = 75;
 // The labels' font until the operator's fonts are applied.
 constexpr int kLabelPoints = 48;
 const char* const kLabelFamily = "Arial";
-// How often a compositing manager is looked for while the colour key is on: it may come or go
-// while the window is shown.
-constexpr int kCompositorWatchInterval = 1000;
 
 QFont LabelFont() {
     QFont font(QString::fromLatin1(kLabelFamily), kLabelPoints);
@@ -49,8 +46,8 @@ QFont LabelFont() {
     return font;
 }
 
-constexpr int kFullScreenWaitMs = 20;
-constexpr int kFullScreenWaits = 50;
+// How long full screen waits at most for the window manager to allow it.
+constexpr int kFullScreenWaitMs = 1000;
 
 // Changes a top-level window's type in place: a native window keeps existing (the manager
 // restyles it), and one not created yet is created with the type.
@@ -99,7 +96,6 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     , m_source(source)
     , m_geometry(geometry)
     , m_placement(new TWindowPlacement(*this, kSnapDistance))
-    , m_compositorWatch(new QTimer(this))
     , m_fullScreenWait(new QTimer(this)) {
     // Qt adds a system menu to a window with a close button; this one has none.
     overrideWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
@@ -133,9 +129,6 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     PieChart->AddSegment(Qt::black, 25.0);
     PieChart->SetTransparent(true);
     PieChart->installEventFilter(this);
-
-    m_compositorWatch->setInterval(kCompositorWatchInterval);
-    connect(m_compositorWatch, &QTimer::timeout, this, &TFmDisplay::FollowCompositor);
 
     ApplyLayout();
 
@@ -332,10 +325,10 @@ void TFmDisplay::UpdateColourKey() {
             ClearWindowShape(*windowHandle());
     }
     ScheduleShape();
-    if (m_transparent)
-        m_compositorWatch->start();
-    else
-        m_compositorWatch->stop();
+    if (!m_transparent)
+        m_compositorWatch.Reset();
+    else if (!m_compositorWatch)
+        m_compositorWatch = OnCompositorChanged([this] { FollowCompositor(); });
 }
 
 void TFmDisplay::FollowCompositor() {
@@ -474,18 +467,21 @@ void TFmDisplay::EnterFullScreen() {
     SetWindowTypeInPlace(*this, Qt::Window);
     if (QWindow* handle = windowHandle())
         SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_NORMAL");
-    m_fullScreenWaits = 0;
+    m_fullScreenWait->start();
     RequestFullScreen();
 }
 
 // The window manager takes a new window type on in its own time, and refuses full screen to the
-// window until it has: the request waits, a while at most, until the manager allows it.
+// window until it has: the request waits until the manager states that it allows it, or gives
+// up waiting on one that never says so and asks all the same.
 void TFmDisplay::RequestFullScreen() {
-    if (!FullScreenAllowed(*this).value_or(true) && m_fullScreenWaits < kFullScreenWaits) {
-        ++m_fullScreenWaits;
-        m_fullScreenWait->start();
-        return;
+    if (m_fullScreenWait->isActive()) {
+        if (!m_fullScreenAllowed)
+            m_fullScreenAllowed = OnAllowedActionsChanged(*this, [this] { RequestFullScreen(); });
+        if (!FullScreenAllowed(*this).value_or(true))
+            return;
     }
+    m_fullScreenAllowed.Reset();
     m_fullScreenWait->stop();
     setWindowState(windowState() | Qt::WindowFullScreen);
     ArrangeDisplay();
@@ -497,6 +493,7 @@ void TFmDisplay::LeaveFullScreen() {
         return;
     }
     m_fullScreenWait->stop();
+    m_fullScreenAllowed.Reset();
     const quorvane::TDisplayGeometry& g = m_geometry;
     const TBeforeFullScreen before = m_beforeFullScreen.value_or(
         TBeforeFullScreen{false, QRect(g.Left, g.Top, g.Width, g.Height)});

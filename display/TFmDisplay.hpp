@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "DesktopEvents.hpp"
 #include "DisplayLayout.hpp"
 #include "DisplaySource.hpp"
 #include "EngineInterfaces.hpp"
@@ -144,7 +145,8 @@ private:
     bool m_dark = false;
 
     TWindowPlacement* const m_placement;
-    QTimer* const m_compositorWatch;
+    // Held while the window is transparent: the X server reports a compositor come or gone.
+    TDesktopSubscription m_compositorWatch;
     bool m_composited = true;
     bool m_shapeKey = false;
     bool m_shapePending = false;
@@ -159,8 +161,10 @@ private:
         QRect Outer;
     };
     std::optional<TBeforeFullScreen> m_beforeFullScreen;
+    // Runs while full screen waits for the window manager to allow it; the manager's statement
+    // of what it allows ends the wait.
     QTimer* const m_fullScreenWait;
-    int m_fullScreenWaits = 0;
+    TDesktopSubscription m_fullScreenAllowed;
 
     // Dragging by a label.
     bool m_dragging = false;

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-svg-dev qt6-qpa-plugins libgl-dev
   libsndfile1-dev libsdl2-dev libsamplerate0-dev libxcb1-dev libx11-dev libxrandr-dev
-  libxcb-shape0-dev
+  libxcb-shape0-dev libxcb-xfixes0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool trayer x11-utils x11-xserver-utils xcompmgr sox xtrace

@@ -5,6 +5,7 @@
 // platform cannot show, since it has no frames, no decorations and no window manager.
 #include "../ControlWindowFixture.hpp"
 #include "DesktopCompositing.hpp"
+#include "DesktopConnection.hpp"
 #include "Eventually.hpp"
 #include "TAboutBox.hpp"
 #include "TempFolderTest.hpp"
@@ -22,6 +23,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <functional>
@@ -451,6 +454,49 @@ TEST_F(WindowManagerTest, AControlWindowInATrayThatGoesAwayComesBackToTheTaskBar
     WAIT_TRUE(XViewable(*window), 10000);
 }
 
+// The window's own repeating timers: a steady poll would be one.
+int RepeatingTimers(const QObject& window) {
+    int n = 0;
+    for (const QTimer* timer : window.findChildren<QTimer*>())
+        n += timer->isActive() && !timer->isSingleShot();
+    return n;
+}
+
+// The X server's owner of the tray's selection, asked without handling a single event meanwhile.
+TNativeId TrayOwner() {
+    TDesktopConnection& x = TDesktopConnection::Application();
+    return x.SelectionOwners({x.Atom("_NET_SYSTEM_TRAY_S0")}).front();
+}
+
+// A tray host of the test's own, to take away while the window is hidden in it.
+TEST_F(WindowManagerTest, AWindowInATrayComesBackTheMomentTheTrayGoes) {
+    const QByteArray sessionTrayer = qgetenv("QUORVANE_TRAYER_PID");
+    if (!sessionTrayer.isEmpty())
+        QProcess::execute(QStringLiteral("kill"), {QString::fromLatin1(sessionTrayer)});
+    WAIT_TRUE(TrayOwner() == 0, 10000);
+    QProcess trayer;
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"),
+                  QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+    ASSERT_TRUE(trayer.waitForStarted());
+    Start("Main Top=50\r\nMain Left=60\r\n");
+    WAIT_TRUE(TrayOwner() != 0 && QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    window->Engine().Controls.cbMinimiseControlsToTray.SetChecked(true);
+    window->showMinimized();
+    WAIT_TRUE(window->InTray(), 10000);
+    EXPECT_EQ(RepeatingTimers(*window), 0) << "the tray is not polled";
+
+    trayer.kill();
+    ASSERT_TRUE(trayer.waitForFinished(10000));
+    QElapsedTimer gone;
+    gone.start();
+    while (TrayOwner() != 0 && gone.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_EQ(TrayOwner(), 0u);
+    WAIT_TRUE(!window->InTray(), 200);
+    EXPECT_FALSE(window->TrayIcon()->isVisible());
+}
+
 TEST_F(WindowManagerTest, TheAboutBoxShowsItsTextsWholeAndWaitsForEscapeToBeLetGo) {
     Start("Main Top=100\r\nMain Left=100\r\n");
     TAboutBox about(nullptr, window.get());
@@ -535,4 +581,53 @@ TEST_F(WindowManagerTest, TheColourKeyShowsTheDesktopWithOrWithoutACompositor) {
     WAIT_TRUE(Display().ColourKeyShaped(), 10000);
     WAIT_TRUE(WindowIsShaped(*Display().windowHandle()), 10000);
     WAIT_TRUE(Count(OnScreen(Display()), navy) == 0, 10000);
+}
+
+// A tool window turned into an ordinary one is refused full screen until the window manager has
+// taken the new type on; the request goes ahead the moment the manager states that it allows it,
+// not after the second that the program gives a manager that never says so.
+TEST_F(WindowManagerTest, FullScreenComesAsSoonAsTheWindowManagerAllowsIt) {
+    Start("Display Visible=1\r\nDisplay Top=200\r\nDisplay Left=150\r\n"
+          "Display Width=500\r\nDisplay Height=200\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    QElapsedTimer waited;
+    waited.start();
+    window->Engine().Controls.MnFullScreen.SetChecked(true);
+    Display().ApplyFullScreen();
+    WAIT_TRUE(Display().IsFullScreen(), 10000);
+    EXPECT_LT(waited.elapsed(), 800);
+    WAIT_TRUE(XProp(Display(), "_NET_WM_STATE").contains(u"_NET_WM_STATE_FULLSCREEN"), 10000);
+}
+
+// Whether the compositor has come (or gone), asked of the X server without handling a single
+// event meanwhile: the program learns of the change only once the test lets it.
+void AwaitCompositor(bool composited) {
+    QElapsedTimer waited;
+    waited.start();
+    while (DesktopComposites() != composited && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    ASSERT_EQ(DesktopComposites(), composited);
+}
+
+TEST_F(WindowManagerTest, TheColourKeyFollowsACompositorAsTheServerReportsItWithoutPolling) {
+    ASSERT_FALSE(DesktopComposites());
+    Start("Display Visible=1\r\nDisplay Borderless=1\r\nDisplay Top=200\r\n"
+          "Display Left=150\r\nDisplay Width=500\r\nDisplay Height=200\r\n",
+          "[Colours]\r\nBack=8388608\r\nTransparent Back=1\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    WAIT_TRUE(Display().ColourKeyShaped(), 10000);
+    WAIT_EQ(RepeatingTimers(Display()), 0, 15000);
+
+    QProcess compositor;
+    compositor.start(QStringLiteral("xcompmgr"), {});
+    ASSERT_TRUE(compositor.waitForStarted());
+    AwaitCompositor(true);
+    WAIT_TRUE(!Display().ColourKeyShaped(), 200);
+    EXPECT_TRUE(Display().ColourKeyActive());
+
+    compositor.terminate();
+    ASSERT_TRUE(compositor.waitForFinished(10000));
+    AwaitCompositor(false);
+    WAIT_TRUE(Display().ColourKeyShaped(), 200);
+    EXPECT_EQ(RepeatingTimers(Display()), 0);
 }

@@ -13,13 +13,13 @@
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
 #include "StayOnTopKeeper.hpp"
-#include "SystemTray.hpp"
 #include "TAboutBox.hpp"
 #include "TControlTabs.hpp"
 #include "TFmDisplay.hpp"
 #include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
 #include "TimerIcon.hpp"
+#include "TrayKeeper.hpp"
 #include "WindowPlacement.hpp"
 
 #include <QAction>
@@ -107,8 +107,7 @@ TFmMain::~TFmMain() {
     // The widgets go first: some of them signal on their way out (a tab widget reports its
     // current page changing), and every such signal reaches into the engine.
     delete takeCentralWidget();
-    delete m_trayPopupMenu;
-    m_trayPopupMenu = nullptr;
+    m_tray.reset();
 }
 
 // ---- building ---------------------------------------------------------------------------------
@@ -264,29 +263,20 @@ void TFmMain::BuildMenus() {
 
 void TFmMain::BuildTray() {
     TTimerEngine& e = *m_engine;
-    m_trayPopupMenu = Named(new QMenu(this), "TrayPopupMenu");
-    m_trayPopupMenu->addAction(CommandAction("actRun", e.actRun));
-    m_trayPopupMenu->addAction(CommandAction("actPause", e.actPause));
-    m_trayPopupMenu->addAction(CommandAction("actSetStartTime", e.actSetStartTime));
-    m_trayPopupMenu->addAction(CommandAction("actJump", e.actJump));
+    auto* menu = Named(new QMenu(this), "TrayPopupMenu");
+    menu->addAction(CommandAction("actRun", e.actRun));
+    menu->addAction(CommandAction("actPause", e.actPause));
+    menu->addAction(CommandAction("actSetStartTime", e.actSetStartTime));
+    menu->addAction(CommandAction("actJump", e.actJump));
     CommandAction("actRestart", e.actRestart);
-    m_trayPopupMenu->addSeparator();
-    QAction* show = Named(m_trayPopupMenu->addAction(tr("Show Controls")), "MnShowControls");
+    menu->addSeparator();
+    QAction* show = Named(menu->addAction(tr("Show Controls")), "MnShowControls");
     connect(show, &QAction::triggered, this,
             [this] { RunOperator([this] { MnShowControlsClick(); }); });
-    m_trayPopupMenu->addSeparator();
-    QAction* exit = Named(m_trayPopupMenu->addAction(tr("Exit Timer")), "MnExitTimer");
+    menu->addSeparator();
+    QAction* exit = Named(menu->addAction(tr("Exit Timer")), "MnExitTimer");
     connect(exit, &QAction::triggered, this, [this] { RunOperator([this] { MnExitClick(); }); });
-
-    m_trayIcon = Named(new QSystemTrayIcon(windowIcon(), this), "TrayIcon");
-    m_trayIcon->setToolTip(ProgramTitle());
-    // No context menu of the platform's own: every button opens the one menu here, once.
-    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
-                    reason == QSystemTrayIcon::MiddleClick)
-                    TrayIconClick();
-            });
+    m_tray = std::make_unique<TTrayKeeper>(*this, *m_placement, menu, ProgramTitle());
 }
 
 void TFmMain::BuildTimerMenu() {
@@ -321,10 +311,10 @@ void TFmMain::BuildTimerMenu() {
     menuBar()->insertMenu(findChild<QMenu*>(QStringLiteral("MnView"))->menuAction(), timer);
 
     // Add and take in the tray, after the other timer commands.
-    const QList<QAction*> tray = m_trayPopupMenu->actions();
+    const QList<QAction*> tray = m_tray->Menu()->actions();
     const qsizetype jump = tray.indexOf(made("actJump"));
-    m_trayPopupMenu->insertActions(jump + 1 < tray.size() ? tray.at(jump + 1) : nullptr,
-                                   {add, take});
+    m_tray->Menu()->insertActions(jump + 1 < tray.size() ? tray.at(jump + 1) : nullptr,
+                                  {add, take});
 
     LaBlackout = Named(new QLabel(tr("Blackout"), LaTime), "LaBlackout");
     LaBlackout->setAlignment(Qt::AlignCenter);
@@ -401,7 +391,7 @@ void TFmMain::LoadDefaults() {
 
 TWindowPlace TFmMain::MainWindowPlace() const {
     // Hidden in the tray, the window is where it will come back to.
-    const QPoint at = m_inTray ? m_restorePosition : m_placement->OuterBounds().topLeft();
+    const QPoint at = m_tray->WindowPosition();
     TWindowPlace place;
     place.Top = at.y();
     place.Left = at.x();
@@ -463,7 +453,7 @@ void TFmMain::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
-    m_trayIcon->hide();
+    m_tray->HideIcon();
     if (FmDisplay)
         FmDisplay->hide();
     emit Closed();
@@ -524,74 +514,33 @@ void TFmMain::MnAboutClick() {
 
 void TFmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    if (!isMinimized() && m_placeWhenRestored) {
-        m_placeWhenRestored = false;
-        m_placement->PlaceFrameAt(m_restorePosition);
-    }
-    if (!isMinimized())
-        return;
-    // Without a tray the window would vanish with no way back, so it goes to the task bar.
-    if (m_engine->Controls.cbMinimiseControlsToTray.Checked() &&
-        QSystemTrayIcon::isSystemTrayAvailable())
-        QMetaObject::invokeMethod(this, &TFmMain::MinimiseToTray, Qt::QueuedConnection);
+    if (event->type() == QEvent::WindowStateChange)
+        m_tray->WindowStateChanged(isMinimized(),
+                                   m_engine->Controls.cbMinimiseControlsToTray.Checked());
+}
+
+QSystemTrayIcon* TFmMain::TrayIcon() const {
+    return m_tray->Icon();
+}
+
+QMenu* TFmMain::TrayPopupMenu() const {
+    return m_tray->Menu();
+}
+
+bool TFmMain::InTray() const {
+    return m_tray->InTray();
 }
 
 void TFmMain::MinimiseToTray() {
-    if (m_inTray)
-        return;
-    m_inTray = true;
-    m_restorePosition = m_placement->OuterBounds().topLeft();
-    // The window stays minimised while hidden: leaving that state maps the window again on X11,
-    // so it is left only on the way back.
-    hide();
-    m_trayIcon->show();
-    m_trayWatch = OnSystemTrayChanged([this] { TrayMayHaveGone(); });
-}
-
-// A tray host can go away at any time (a panel restarted, an applet removed), taking the icon
-// with it: the window then goes to the task bar, minimised, as it does where there is no tray.
-void TFmMain::TrayMayHaveGone() {
-    if (!m_inTray) {
-        m_trayWatch.Reset();
-        return;
-    }
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        return;
-    m_trayWatch.Reset();
-    m_inTray = false;
-    m_trayIcon->hide();
-    showMinimized();
-    // Mapped anew, the window may come back with its client area where its frame was: it is put
-    // back in its place when the operator brings it up from the task bar.
-    m_placeWhenRestored = true;
+    m_tray->Minimise();
 }
 
 void TFmMain::MnShowControlsClick() {
-    if (!m_inTray)
-        return;
-    m_inTray = false;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    if (m_placement->OuterBounds().topLeft() != m_restorePosition)
-        m_placement->PlaceFrameAt(m_restorePosition);
-    raise();
-    activateWindow();
-    m_trayIcon->hide();
-    m_trayWatch.Reset();
+    m_tray->ShowWindow();
 }
 
 void TFmMain::TrayIconClick() {
-    m_trayPopupMenu->popup(QCursor::pos());
-    // The keyboard goes into the menu at once, on its first item that can be chosen, so that a
-    // screen reader announces the menu and its item as soon as it opens.
-    for (QAction* item : m_trayPopupMenu->actions()) {
-        if (!item->isSeparator() && item->isEnabled()) {
-            m_trayPopupMenu->setActiveAction(item);
-            break;
-        }
-    }
+    m_tray->OpenMenu();
 }
 
 void TFmMain::PlaceAt(const QPoint& framePosition) {
@@ -636,8 +585,7 @@ void TFmMain::SetTitleText(const std::string& text) {
     const QString title = ToQt(text);
     if (windowTitle() != title)
         setWindowTitle(title);
-    if (m_trayIcon->isVisible() && m_trayIcon->toolTip() != title)
-        m_trayIcon->setToolTip(title);
+    m_tray->FollowTitle(title);
 }
 
 void TFmMain::ProcessPendingEvents() {

@@ -2,7 +2,6 @@
 
 #pragma once
 
-#include "DesktopEvents.hpp"
 #include "ProgramSettings.hpp"
 #include "SettingsFile.hpp"
 #include "TBinder.hpp"
@@ -29,6 +28,7 @@ namespace quorvane {
 class TRemoteControl;
 }
 class TShortcutPriority;
+class TTrayKeeper;
 class TStayOnTopKeeper;
 class TWindowPlacement;
 
@@ -46,10 +46,10 @@ public:
     ~TFmMain() override;
 
     quorvane::TTimerEngine& Engine() { return *m_engine; }
-    QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
-    QMenu* TrayPopupMenu() const { return m_trayPopupMenu; }
+    QSystemTrayIcon* TrayIcon() const;
+    QMenu* TrayPopupMenu() const;
     TStayOnTopKeeper& StayOnTop() { return *m_stayOnTop; }
-    bool InTray() const { return m_inTray; }
+    bool InTray() const;
     // The display window, or null before the first showing.
     TFmDisplay* Display() const { return FmDisplay.get(); }
     const std::string& SettingsFileName() const { return m_settings.Choice().Path; }
@@ -125,7 +125,6 @@ private:
     void RunOperator(const std::function<void()>& handler);
     void UpdateEscapeClear();
     void PlaceAt(const QPoint& framePosition);
-    void TrayMayHaveGone();
 
     IDialogs& m_dialogs;
     std::unique_ptr<quorvane::TTimerEngine> m_engine;
@@ -134,12 +133,7 @@ private:
     quorvane::TRemoteControl* m_remote = nullptr;
     bool m_closing = false;
     bool FirstShowDone = false;
-    bool m_inTray = false;
-    QPoint m_restorePosition;
     TWindowPlacement* m_placement = nullptr;
-    // Held while the window is hidden in the tray: the tray may go away meanwhile.
-    TDesktopSubscription m_trayWatch;
-    bool m_placeWhenRestored = false;
 
     QLabel* LaTime = nullptr;
     QLabel* LaBlackout = nullptr;
@@ -149,8 +143,7 @@ private:
     QLineEdit* edtMessageText = nullptr;
     QPushButton* btnMessageClear = nullptr;
     QAction* m_escapeClear = nullptr;
-    QMenu* m_trayPopupMenu = nullptr;
-    QSystemTrayIcon* m_trayIcon = nullptr;
+    std::unique_ptr<TTrayKeeper> m_tray;
     TShortcutPriority* m_shortcutPriority = nullptr;
     // The commands and main-menu items whose keys belong to the whole program.
     std::vector<QAction*> m_programActions;

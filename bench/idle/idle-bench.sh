@@ -89,7 +89,9 @@ printf '%s\r\n' '[Options]' 'Counter Mode=5' 'Font Size=400' 'Show Countdown In 
 launch() {
   local name=$1; shift
   if [ "$x_requests" = 1 ]; then
+    # A display number that no X server (nor another proxy) has taken.
     local fake=$((${DISPLAY#:} + 50))
+    while [ -e "/tmp/.X11-unix/X$fake" ] || [ -e "/tmp/.X$fake-lock" ]; do fake=$((fake + 1)); done
     xtrace -n -d "$DISPLAY" -D ":$fake" -o "$work/$name.xt" -- "$@" >"$work/$name.log" 2>&1 &
     pids+=($!)
     local proxy=$! child=

@@ -32,4 +32,8 @@ std::string DurationText(std::int64_t seconds);
 // "HH:MM:SS" on the 24-hour clock; `seconds` is in [0, kSecondsPerDay).
 std::string TimeOfDayText(std::int32_t seconds);
 
+// Spaces and tabs, which a spreadsheet may leave around a field.
+bool IsBlank(char c);
+std::string_view TrimBlanks(std::string_view text);
+
 } // namespace quorvane

@@ -3,17 +3,15 @@
 #include "TFmDisplay.hpp"
 
 #include "ColourConversion.hpp"
-#include "DesktopCompositing.hpp"
+#include "ColourKey.hpp"
 #include "NativeWindow.hpp"
 #include "RepaintNow.hpp"
 #include "ScreenChoice.hpp"
-#include "ShapeMask.hpp"
 #include "StayOnTop.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
 #include "WindowActions.hpp"
 #include "WindowPlacement.hpp"
-#include "WindowShape.hpp"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -95,6 +93,7 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     , PieChart(new TVrPercentPie(this))
     , m_source(source)
     , m_geometry(geometry)
+    , m_colourKey(std::make_unique<TColourKey>(*this, *LaTime, *lblMessage, *PieChart))
     , m_placement(new TWindowPlacement(*this, kSnapDistance))
     , m_fullScreenWait(new QTimer(this)) {
     // Qt adds a system menu to a window with a close button; this one has none.
@@ -128,7 +127,6 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     PieChart->AddSegment(QColor(0, 128, 0), 75.0);
     PieChart->AddSegment(Qt::black, 25.0);
     PieChart->SetTransparent(true);
-    PieChart->installEventFilter(this);
 
     ApplyLayout();
 
@@ -186,11 +184,10 @@ void TFmDisplay::ShowMessageText() {
 }
 
 void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
-    m_keyColour = ToQColor(colour);
-    m_transparent = transparent;
-    LaTime->SetBackColour(m_keyColour);
-    lblMessage->SetBackColour(m_keyColour);
-    UpdateColourKey();
+    const QColor key = ToQColor(colour);
+    LaTime->SetBackColour(key);
+    lblMessage->SetBackColour(key);
+    m_colourKey->Set(key, transparent);
 }
 
 void TFmDisplay::ArrangeDisplay() {
@@ -309,59 +306,16 @@ void TFmDisplay::UpdateTimePie(bool needsTimeText) {
         PieChart->setVisible(visible);
 }
 
-// With a compositing manager the key colour's pixels are painted fully transparent; without one
-// they would come out black, so the window's shape leaves them out instead.
-void TFmDisplay::UpdateColourKey() {
-    m_composited = DesktopComposites();
-    const bool alpha = m_transparent && m_composited;
-    const bool shape = m_transparent && !m_composited && WindowShapesAvailable();
-    const std::optional<QColor> key = alpha ? std::optional<QColor>(m_keyColour) : std::nullopt;
-    LaTime->SetColourKey(key);
-    lblMessage->SetColourKey(key);
-    PieChart->SetColourKey(key);
-    if (shape != m_shapeKey) {
-        m_shapeKey = shape;
-        if (!shape && windowHandle())
-            ClearWindowShape(*windowHandle());
-    }
-    ScheduleShape();
-    if (!m_transparent)
-        m_compositorWatch.Reset();
-    else if (!m_compositorWatch)
-        m_compositorWatch = OnCompositorChanged([this] { FollowCompositor(); });
-}
-
-void TFmDisplay::FollowCompositor() {
-    if (isVisible() && DesktopComposites() != m_composited)
-        UpdateColourKey();
-}
-
-// Every change of what is drawn repaints a label or the pie; the shape follows once the event
-// loop is done with all of them.
-void TFmDisplay::ScheduleShape() {
-    if (!m_shapeKey || m_shapePending)
-        return;
-    m_shapePending = true;
-    QTimer::singleShot(0, this, &TFmDisplay::RebuildShape);
-}
-
-void TFmDisplay::RebuildShape() {
-    m_shapePending = false;
-    if (!m_shapeKey || !isVisible() || !windowHandle())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    QImage frame(size() * ratio, QImage::Format_RGB32);
-    frame.setDevicePixelRatio(ratio);
-    frame.fill(m_keyColour);
-    m_renderingShape = true;
-    render(&frame);
-    m_renderingShape = false;
-    SetWindowShape(*windowHandle(), OpaqueRectangles(frame, m_keyColour.rgb()));
-    ++m_shapeRebuilds;
-}
-
 bool TFmDisplay::ColourKeyActive() const {
-    return LaTime->ColourKey().has_value() || m_shapeKey;
+    return m_colourKey->Active();
+}
+
+bool TFmDisplay::ColourKeyShaped() const {
+    return m_colourKey->Shaped();
+}
+
+int TFmDisplay::ShapeRebuilds() const {
+    return m_colourKey->ShapeRebuilds();
 }
 
 void TFmDisplay::ApplyLayout() {
@@ -408,7 +362,7 @@ void TFmDisplay::ShowWithGeometry() {
     // state it goes back to.
     if (wasHidden) {
         // A compositing manager may have come or gone while the window was hidden.
-        UpdateColourKey();
+        m_colourKey->Update();
         show();
         FormShow();
     }
@@ -651,7 +605,7 @@ void TFmDisplay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ApplyLayout();
     ArrangeDisplay();
-    ScheduleShape();
+    m_colourKey->ScheduleShape();
 }
 
 // Where a window manager honours the window's type, a tool bar gets no minimise or maximise
@@ -683,8 +637,6 @@ void TFmDisplay::paintEvent(QPaintEvent* /*event*/) {
 }
 
 bool TFmDisplay::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && !m_renderingShape)
-        ScheduleShape();
     if (watched != LaTime && watched != lblMessage)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {

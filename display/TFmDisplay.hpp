@@ -11,10 +11,12 @@
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 class QScreen;
 class QTimer;
+class TColourKey;
 class TDisplayLabel;
 class TWindowPlacement;
 class TVrPercentPie;
@@ -75,9 +77,9 @@ public:
     // Whether pixels of the key colour are see-through at the moment, by their alpha (with a
     // compositing manager) or by the window's shape (without one).
     bool ColourKeyActive() const;
-    bool ColourKeyShaped() const { return m_shapeKey; }
+    bool ColourKeyShaped() const;
     // How often the shape was built since the window was made.
-    int ShapeRebuilds() const { return m_shapeRebuilds; }
+    int ShapeRebuilds() const;
 
     // "Full Screen": the window covers the chosen screen, or the one it is on, above panels and
     // without border; turned off, it goes back exactly to the bounds and state it had before.
@@ -123,10 +125,6 @@ private:
     void ApplyLayout();
     void SetLabelFits();
     void UpdateTimePie(bool needsTimeText);
-    void UpdateColourKey();
-    void FollowCompositor();
-    void ScheduleShape();
-    void RebuildShape();
     // What the state shows goes through these, so that blackout and attention can stand over it.
     void ShowTimeCaption(const QString& caption);
     void ShowMessageCaption(const QString& caption);
@@ -135,8 +133,6 @@ private:
     quorvane::IDisplaySource& m_source;
     quorvane::TDisplayGeometry& m_geometry;
     quorvane::TDisplayLayout m_layout;
-    QColor m_keyColour = Qt::black;
-    bool m_transparent = false;
     // What the engine last asked the labels to show.
     QString m_timeCaption = QStringLiteral("00:00:00");
     QString m_messageCaption = QStringLiteral("Message");
@@ -144,14 +140,9 @@ private:
     QColor m_messageColour = QColor(128, 0, 128);
     bool m_dark = false;
 
+    const std::unique_ptr<TColourKey> m_colourKey;
+
     TWindowPlacement* const m_placement;
-    // Held while the window is transparent: the X server reports a compositor come or gone.
-    TDesktopSubscription m_compositorWatch;
-    bool m_composited = true;
-    bool m_shapeKey = false;
-    bool m_shapePending = false;
-    bool m_renderingShape = false;
-    int m_shapeRebuilds = 0;
     // Whether the program maximised the window; the window manager's own states are undone.
     bool m_maximised = false;
 

@@ -6,11 +6,9 @@
 #include "ColourKey.hpp"
 #include "NativeWindow.hpp"
 #include "RepaintNow.hpp"
-#include "ScreenChoice.hpp"
-#include "StayOnTop.hpp"
+#include "ScreenPlacement.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
-#include "WindowActions.hpp"
 #include "WindowPlacement.hpp"
 
 #include <QCloseEvent>
@@ -42,20 +40,6 @@ QFont LabelFont() {
     font.setBold(true);
     font.setFixedPitch(true);
     return font;
-}
-
-// How long full screen waits at most for the window manager to allow it.
-constexpr int kFullScreenWaitMs = 1000;
-
-// Changes a top-level window's type in place: a native window keeps existing (the manager
-// restyles it), and one not created yet is created with the type.
-void SetWindowTypeInPlace(QWidget& window, Qt::WindowType type) {
-    const Qt::WindowFlags wanted = (window.windowFlags() & ~Qt::WindowType_Mask) | type;
-    if (wanted == window.windowFlags())
-        return;
-    window.overrideWindowFlags(wanted);
-    if (QWindow* handle = window.windowHandle())
-        handle->setFlags(wanted);
 }
 
 Qt::Alignment VerticalAlignment(quorvane::TTextPlace place) {
@@ -92,10 +76,10 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     , lblMessage(new TDisplayLabel(QStringLiteral("Message"), this))
     , PieChart(new TVrPercentPie(this))
     , m_source(source)
-    , m_geometry(geometry)
     , m_colourKey(std::make_unique<TColourKey>(*this, *LaTime, *lblMessage, *PieChart))
     , m_placement(new TWindowPlacement(*this, kSnapDistance))
-    , m_fullScreenWait(new QTimer(this)) {
+    , m_screens(std::make_unique<TScreenPlacement>(*this, *m_placement, geometry, source,
+                                                   [this] { ArrangeDisplay(); })) {
     // Qt adds a system menu to a window with a close button; this one has none.
     overrideWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
     setObjectName(QStringLiteral("FmDisplay"));
@@ -129,16 +113,6 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     PieChart->SetTransparent(true);
 
     ApplyLayout();
-
-    m_fullScreenWait->setSingleShot(true);
-    m_fullScreenWait->setInterval(kFullScreenWaitMs);
-    connect(m_fullScreenWait, &QTimer::timeout, this, &TFmDisplay::RequestFullScreen);
-
-    // The chosen screen may be plugged in while the program runs: the window goes there.
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
-        if (added == ChosenScreen())
-            PlaceOnChosenScreen();
-    });
 }
 
 TFmDisplay::~TFmDisplay() = default;
@@ -241,14 +215,7 @@ void TFmDisplay::RefreshTimePie() {
 }
 
 void TFmDisplay::ApplyBorder() {
-    if (!IsNormalState())
-        return;
-    // The outer bounds stay; the client area gives the new border its room.
-    const QRect outer = m_placement->OuterBounds();
-    if (!SetBorderless(m_source.Borderless()))
-        return;
-    if (isVisible())
-        m_placement->PlaceOuter(outer);
+    m_screens->ApplyBorder();
 }
 
 void TFmDisplay::ApplyOperatorEffects() {
@@ -339,25 +306,7 @@ void TFmDisplay::FormShow() {
 
 void TFmDisplay::ShowWithGeometry() {
     const bool wasHidden = isHidden();
-    const quorvane::TDisplayGeometry& g = m_geometry;
-    m_beforeFullScreen.reset();
-    m_fullScreenWait->stop();
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        setWindowState(Qt::WindowNoState);
-    // A chosen screen that is connected takes the window; otherwise it is kept where it shows.
-    QRect normal = KeepOnCurrentScreens(QRect(g.Left, g.Top, g.Width, g.Height));
-    if (QScreen* chosen = ChosenScreen())
-        normal = quorvane::CentredOn(chosen->availableGeometry(), normal.size());
-    if (g.Maximised) {
-        // Maximised on the screen where its normal bounds are.
-        if (wasHidden)
-            m_placement->PlaceOuter(normal);
-        Maximise();
-    } else {
-        Restore(normal);
-    }
-    if (!m_source.Screens().FullScreen)
-        UseToolWindowType();
+    m_screens->PlaceForShowing(wasHidden);
     // Full screen comes once the window is up in its normal or maximised state, which is the
     // state it goes back to.
     if (wasHidden) {
@@ -367,136 +316,26 @@ void TFmDisplay::ShowWithGeometry() {
         FormShow();
     }
     if (m_source.Screens().FullScreen)
-        EnterFullScreen();
+        m_screens->EnterFullScreen();
 }
 
 void TFmDisplay::ApplyFullScreen() {
     if (!isVisible())
         return;
-    if (m_source.Screens().FullScreen)
-        EnterFullScreen();
-    else
-        LeaveFullScreen();
+    m_screens->ApplyFullScreen();
     ArrangeDisplay();
 }
 
 bool TFmDisplay::IsFullScreen() const {
-    return windowState() & Qt::WindowFullScreen;
-}
-
-bool TFmDisplay::InFullScreen() const {
-    return IsFullScreen() || m_fullScreenWait->isActive();
+    return m_screens->IsFullScreen();
 }
 
 bool TFmDisplay::MaximisedState() const {
-    if (InFullScreen() && m_beforeFullScreen)
-        return m_beforeFullScreen->Maximised;
-    return m_maximised;
-}
-
-QScreen* TFmDisplay::ChosenScreen() const {
-    return quorvane::ScreenNamed(QString::fromStdString(m_source.Screens().DisplayScreen));
-}
-
-void TFmDisplay::EnterFullScreen() {
-    if (InFullScreen())
-        return;
-    const bool maximised = m_maximised;
-    const quorvane::TDisplayGeometry& g = m_geometry;
-    const QRect normal = m_placement->OuterBounds();
-    m_beforeFullScreen =
-        TBeforeFullScreen{maximised, maximised ? QRect(g.Left, g.Top, g.Width, g.Height) : normal};
-    // The window manager places a full-screen window; the program's own maximise ends here and
-    // comes back when full screen ends.
-    m_placement->Forget();
-    m_maximised = false;
-    // The window manager covers the screen the window is on: it goes onto the chosen one first.
-    QScreen* target = ChosenScreen();
-    if (!target)
-        target = screen();
-    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-    if (target)
-        setGeometry(target->geometry());
-    // Window managers grant full screen to ordinary windows, not to tool windows or tool bars.
-    SetWindowTypeInPlace(*this, Qt::Window);
-    if (QWindow* handle = windowHandle())
-        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_NORMAL");
-    m_fullScreenWait->start();
-    RequestFullScreen();
-}
-
-// The window manager takes a new window type on in its own time, and refuses full screen to the
-// window until it has: the request waits until the manager states that it allows it, or gives
-// up waiting on one that never says so and asks all the same.
-void TFmDisplay::RequestFullScreen() {
-    if (m_fullScreenWait->isActive()) {
-        if (!m_fullScreenAllowed)
-            m_fullScreenAllowed = OnAllowedActionsChanged(*this, [this] { RequestFullScreen(); });
-        if (!FullScreenAllowed(*this).value_or(true))
-            return;
-    }
-    m_fullScreenAllowed.Reset();
-    m_fullScreenWait->stop();
-    setWindowState(windowState() | Qt::WindowFullScreen);
-    ArrangeDisplay();
-}
-
-void TFmDisplay::LeaveFullScreen() {
-    if (!InFullScreen()) {
-        m_beforeFullScreen.reset();
-        return;
-    }
-    m_fullScreenWait->stop();
-    m_fullScreenAllowed.Reset();
-    const quorvane::TDisplayGeometry& g = m_geometry;
-    const TBeforeFullScreen before = m_beforeFullScreen.value_or(
-        TBeforeFullScreen{false, QRect(g.Left, g.Top, g.Width, g.Height)});
-    m_beforeFullScreen.reset();
-    setWindowState(windowState() &
-                   ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
-    // Back to a tool bar, maximised by the program on the screen it is on, or placed where it
-    // was.
-    if (before.Maximised)
-        Maximise();
-    else
-        Restore(before.Outer);
-    UseToolWindowType();
-}
-
-// A tool bar gets no minimise or maximise button from a window manager that honours the type.
-// Qt names the type of a tool window anew with each change of its flags, so this comes after
-// them.
-void TFmDisplay::UseToolWindowType() {
-    SetWindowTypeInPlace(*this, Qt::Tool);
-    if (QWindow* handle = windowHandle())
-        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    return m_screens->MaximisedState();
 }
 
 void TFmDisplay::PlaceOnChosenScreen() {
-    QScreen* target = ChosenScreen();
-    if (!target || !isVisible())
-        return;
-    if (InFullScreen()) {
-        if (screen() == target)
-            return;
-        // Out of full screen and into it again on the new screen; what it goes back to moves
-        // there too.
-        std::optional<TBeforeFullScreen> before = m_beforeFullScreen;
-        if (before && !before->Maximised)
-            before->Outer = quorvane::CentredOn(target->availableGeometry(), before->Outer.size());
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
-        setGeometry(target->geometry());
-        setWindowState(windowState() | Qt::WindowFullScreen);
-        m_beforeFullScreen = before;
-        return;
-    }
-    if (m_maximised) {
-        if (screen() != target)
-            m_placement->PlaceOuter(target->availableGeometry());
-        return;
-    }
-    m_placement->PlaceOuter(
-        quorvane::CentredOn(target->availableGeometry(), m_placement->OuterBounds().size()));
+    m_screens->PlaceOnChosenScreen();
 }
 
 void TFmDisplay::HideRecordingGeometry() {
@@ -507,20 +346,7 @@ void TFmDisplay::HideRecordingGeometry() {
 }
 
 void TFmDisplay::RecordGeometry() {
-    quorvane::TDisplayGeometry& g = m_geometry;
-    // In full screen the bounds worth keeping are those it goes back to.
-    if (InFullScreen()) {
-        if (m_beforeFullScreen && !m_beforeFullScreen->Maximised) {
-            const QRect& outer = m_beforeFullScreen->Outer;
-            g = {outer.top(), outer.left(), outer.width(), outer.height(), g.Maximised};
-        }
-        return;
-    }
-    const QRect outer = m_placement->OuterBounds();
-    g.Top = outer.top();
-    g.Left = outer.left();
-    g.Height = outer.height();
-    g.Width = outer.width();
+    m_screens->RecordGeometry();
 }
 
 QRect TFmDisplay::OuterBounds() const {
@@ -528,50 +354,12 @@ QRect TFmDisplay::OuterBounds() const {
 }
 
 void TFmDisplay::LaTimeDblClick() {
-    // Out of full screen, a double-click goes back to where the window was, as F11 does.
-    if (InFullScreen()) {
-        m_source.FullScreenLeft();
-        LeaveFullScreen();
-    } else if (IsNormalState()) {
-        RecordGeometry();
-        Maximise();
-    } else {
-        const quorvane::TDisplayGeometry& g = m_geometry;
-        Restore(QRect(g.Left, g.Top, g.Width, g.Height));
-    }
+    m_screens->ToggleMaximised();
     ArrangeDisplay();
 }
 
-// The window is maximised by the program itself: it covers the available area of its screen,
-// without a border. A window manager's own maximise is refused where the window manager honours
-// the window's type (see showEvent), and undone where it does not.
-void TFmDisplay::Maximise() {
-    m_maximised = true;
-    SetBorderless(true);
-    QScreen* on = QGuiApplication::screenAt(m_placement->OuterBounds().center());
-    if (on == nullptr)
-        on = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (on != nullptr)
-        m_placement->PlaceOuter(on->availableGeometry());
-}
-
-void TFmDisplay::Restore(const QRect& outer) {
-    m_maximised = false;
-    SetBorderless(m_source.Borderless());
-    m_placement->PlaceOuter(outer);
-}
-
 bool TFmDisplay::IsMaximised() const {
-    return m_maximised;
-}
-
-bool TFmDisplay::IsNormalState() const {
-    return !m_maximised && !InFullScreen() &&
-           !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-}
-
-bool TFmDisplay::SetBorderless(bool borderless) {
-    return SetWindowFlagInPlace(*this, Qt::FramelessWindowHint, borderless);
+    return m_screens->IsMaximised();
 }
 
 // The window manager may minimise or maximise the window on its own (its title bar, its keys, a
@@ -582,7 +370,7 @@ void TFmDisplay::UndoUnaskedState() {
     const Qt::WindowStates state = windowState();
     if (!isVisible())
         return;
-    if (InFullScreen()) {
+    if (m_screens->InFullScreen()) {
         if (state & (Qt::WindowMinimized | Qt::WindowMaximized))
             setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
         return;
@@ -676,7 +464,7 @@ void TFmDisplay::LaTimeMouseMove(const QPointF& globalPosition) {
     if (!m_dragging)
         return;
     // A maximised window stays where it is.
-    if (m_maximised)
+    if (m_screens->IsMaximised())
         return;
     if (!m_systemMoveTried) {
         m_systemMoveTried = true;
@@ -687,7 +475,7 @@ void TFmDisplay::LaTimeMouseMove(const QPointF& globalPosition) {
             return;
         }
     }
-    if (!IsNormalState())
+    if (!m_screens->IsNormalState())
         return;
     m_placement->Forget();
     const QPointF offset = globalPosition - m_dragStart;

@@ -14,9 +14,8 @@
 #include <memory>
 #include <optional>
 
-class QScreen;
-class QTimer;
 class TColourKey;
+class TScreenPlacement;
 class TDisplayLabel;
 class TWindowPlacement;
 class TVrPercentPie;
@@ -108,20 +107,8 @@ protected:
 
 private:
     void FormShow();
-    void EnterFullScreen();
-    void RequestFullScreen();
-    void LeaveFullScreen();
-    // Full screen, or on its way there.
-    bool InFullScreen() const;
-    QScreen* ChosenScreen() const;
     void LaTimeMouseMove(const QPointF& globalPosition);
-    bool IsNormalState() const;
-    // Returns whether the border changed.
-    bool SetBorderless(bool borderless);
-    void Maximise();
-    void Restore(const QRect& outer);
     void UndoUnaskedState();
-    void UseToolWindowType();
     void ApplyLayout();
     void SetLabelFits();
     void UpdateTimePie(bool needsTimeText);
@@ -131,7 +118,6 @@ private:
     void PresentCaptions();
 
     quorvane::IDisplaySource& m_source;
-    quorvane::TDisplayGeometry& m_geometry;
     quorvane::TDisplayLayout m_layout;
     // What the engine last asked the labels to show.
     QString m_timeCaption = QStringLiteral("00:00:00");
@@ -143,19 +129,7 @@ private:
     const std::unique_ptr<TColourKey> m_colourKey;
 
     TWindowPlacement* const m_placement;
-    // Whether the program maximised the window; the window manager's own states are undone.
-    bool m_maximised = false;
-
-    // What full screen goes back to: maximised, or these outer bounds in the normal state.
-    struct TBeforeFullScreen {
-        bool Maximised = false;
-        QRect Outer;
-    };
-    std::optional<TBeforeFullScreen> m_beforeFullScreen;
-    // Runs while full screen waits for the window manager to allow it; the manager's statement
-    // of what it allows ends the wait.
-    QTimer* const m_fullScreenWait;
-    TDesktopSubscription m_fullScreenAllowed;
+    const std::unique_ptr<TScreenPlacement> m_screens;
 
     // Dragging by a label.
     bool m_dragging = false;

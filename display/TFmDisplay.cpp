@@ -4,22 +4,17 @@
 
 #include "ColourConversion.hpp"
 #include "ColourKey.hpp"
-#include "NativeWindow.hpp"
+#include "LabelDrag.hpp"
 #include "RepaintNow.hpp"
 #include "ScreenPlacement.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
+#include "UnaskedStateGuard.hpp"
 #include "WindowPlacement.hpp"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
 
 using quorvane::Colour;
@@ -79,7 +74,11 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     , m_colourKey(std::make_unique<TColourKey>(*this, *LaTime, *lblMessage, *PieChart))
     , m_placement(new TWindowPlacement(*this, kSnapDistance))
     , m_screens(std::make_unique<TScreenPlacement>(*this, *m_placement, geometry, source,
-                                                   [this] { ArrangeDisplay(); })) {
+                                                   [this] { ArrangeDisplay(); }))
+    , m_unaskedState(std::make_unique<TUnaskedStateGuard>(*this, *m_placement, *m_screens))
+    , m_labelDrag(std::make_unique<TLabelDrag>(*this, *m_placement, *m_screens,
+                                               std::initializer_list<QWidget*>{LaTime, lblMessage},
+                                               [this] { LaTimeDblClick(); })) {
     // Qt adds a system menu to a window with a close button; this one has none.
     overrideWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
     setObjectName(QStringLiteral("FmDisplay"));
@@ -102,8 +101,6 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     lblMessage->setWordWrap(true);
     lblMessage->SetTextColour(QColor(128, 0, 128));
     lblMessage->SetBackColour(Qt::black);
-    for (TDisplayLabel* label : {LaTime, lblMessage})
-        label->installEventFilter(this);
 
     PieChart->setObjectName(QStringLiteral("PieChart"));
     PieChart->setGeometry(kPieLeft, m_layout.PieTop, kPieSize, kPieSize);
@@ -362,26 +359,6 @@ bool TFmDisplay::IsMaximised() const {
     return m_screens->IsMaximised();
 }
 
-// The window manager may minimise or maximise the window on its own (its title bar, its keys, a
-// task bar): a minimised display window has no taskbar entry to come back from, and a maximised
-// one has lost the bounds the operator chose, so either is undone at once. Full screen is undone
-// only where the program did not ask for it.
-void TFmDisplay::UndoUnaskedState() {
-    const Qt::WindowStates state = windowState();
-    if (!isVisible())
-        return;
-    if (m_screens->InFullScreen()) {
-        if (state & (Qt::WindowMinimized | Qt::WindowMaximized))
-            setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        return;
-    }
-    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    // Leaving the minimised state maps the window again.
-    setWindowState(Qt::WindowNoState);
-    m_placement->Reapply();
-}
-
 // ---- events -----------------------------------------------------------------------------------
 
 void TFmDisplay::closeEvent(QCloseEvent* event) {
@@ -396,25 +373,15 @@ void TFmDisplay::resizeEvent(QResizeEvent* event) {
     m_colourKey->ScheduleShape();
 }
 
-// Where a window manager honours the window's type, a tool bar gets no minimise or maximise
-// button and cannot be minimised or maximised by it: the display window must not vanish behind
-// a stray click on the speaker's screen. Qt names the type of a tool window anew with every
-// change of its flags, and the window manager reads it when the window is mapped, which follows
-// this event.
 void TFmDisplay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Full screen wants an ordinary window, which it has made of this one.
-    if ((windowFlags() & Qt::WindowType_Mask) != Qt::Tool)
-        return;
-    if (QWindow* handle = windowHandle())
-        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    m_unaskedState->Shown();
 }
 
 void TFmDisplay::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    QTimer::singleShot(0, this, &TFmDisplay::UndoUnaskedState);
+    if (event->type() == QEvent::WindowStateChange)
+        m_unaskedState->StateChanged();
 }
 
 void TFmDisplay::paintEvent(QPaintEvent* /*event*/) {
@@ -422,62 +389,4 @@ void TFmDisplay::paintEvent(QPaintEvent* /*event*/) {
     // the window's own background shows only in that gap.
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
-}
-
-bool TFmDisplay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != LaTime && watched != lblMessage)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_systemMoveTried = false;
-            m_dragStart = mouse->globalPosition();
-            m_dragWindowStart = pos();
-        }
-        break;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->buttons() & Qt::LeftButton)
-            LaTimeMouseMove(mouse->globalPosition());
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            m_dragging = false;
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            LaTimeDblClick();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// Dragging by a label, with or without a border: the window manager moves the window where it
-// can; where it cannot (no window manager, the offscreen platform), the window follows the mouse.
-void TFmDisplay::LaTimeMouseMove(const QPointF& globalPosition) {
-    if (!m_dragging)
-        return;
-    // A maximised window stays where it is.
-    if (m_screens->IsMaximised())
-        return;
-    if (!m_systemMoveTried) {
-        m_systemMoveTried = true;
-        if (windowHandle() && windowHandle()->startSystemMove()) {
-            // The operator places the window now, not DisplayGeometry.
-            m_placement->Forget();
-            m_dragging = false;
-            return;
-        }
-    }
-    if (!m_screens->IsNormalState())
-        return;
-    m_placement->Forget();
-    const QPointF offset = globalPosition - m_dragStart;
-    move(m_dragWindowStart + offset.toPoint());
 }

@@ -2,20 +2,19 @@
 
 #pragma once
 
-#include "DesktopEvents.hpp"
 #include "DisplayLayout.hpp"
 #include "DisplaySource.hpp"
 #include "EngineInterfaces.hpp"
 
 #include <QColor>
-#include <QPoint>
 #include <QRect>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 class TColourKey;
+class TLabelDrag;
 class TScreenPlacement;
+class TUnaskedStateGuard;
 class TDisplayLabel;
 class TWindowPlacement;
 class TVrPercentPie;
@@ -25,6 +24,10 @@ class TVrPercentPie;
 // IDisplaySource, and keeps the record of its bounds that the control window saves. The engine
 // drives it through IDisplayView; the control window shows, hides and closes it through the
 // methods below. UI thread only.
+//
+// It lays its captions out itself; the colour key, where the window stands and in which state
+// (maximised, full screen, on which screen), the guard against the window manager's own states
+// and dragging by the labels are parts of it that it owns.
 //
 // It is a tool window, so it has no taskbar entry of its own, and it is translucent from the
 // start, so that the colour key can be switched on and off without re-creating the native window.
@@ -103,12 +106,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
-    void LaTimeMouseMove(const QPointF& globalPosition);
-    void UndoUnaskedState();
     void ApplyLayout();
     void SetLabelFits();
     void UpdateTimePie(bool needsTimeText);
@@ -130,10 +130,6 @@ private:
 
     TWindowPlacement* const m_placement;
     const std::unique_ptr<TScreenPlacement> m_screens;
-
-    // Dragging by a label.
-    bool m_dragging = false;
-    bool m_systemMoveTried = false;
-    QPointF m_dragStart;
-    QPoint m_dragWindowStart;
+    const std::unique_ptr<TUnaskedStateGuard> m_unaskedState;
+    const std::unique_ptr<TLabelDrag> m_labelDrag;
 };

@@ -3,27 +3,18 @@
 #include "TFmDisplay.hpp"
 
 #include "ColourConversion.hpp"
-#include "DesktopCompositing.hpp"
-#include "NativeWindow.hpp"
+#include "ColourKey.hpp"
+#include "LabelDrag.hpp"
 #include "RepaintNow.hpp"
-#include "ScreenChoice.hpp"
-#include "ShapeMask.hpp"
-#include "StayOnTop.hpp"
+#include "ScreenPlacement.hpp"
 #include "TDisplayLabel.hpp"
 #include "TVrPercentPie.hpp"
-#include "WindowActions.hpp"
+#include "UnaskedStateGuard.hpp"
 #include "WindowPlacement.hpp"
-#include "WindowShape.hpp"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScreen>
-#include <QTimer>
-#include <QWindow>
 #include <algorithm>
 
 using quorvane::Colour;
@@ -44,20 +35,6 @@ QFont LabelFont() {
     font.setBold(true);
     font.setFixedPitch(true);
     return font;
-}
-
-// How long full screen waits at most for the window manager to allow it.
-constexpr int kFullScreenWaitMs = 1000;
-
-// Changes a top-level window's type in place: a native window keeps existing (the manager
-// restyles it), and one not created yet is created with the type.
-void SetWindowTypeInPlace(QWidget& window, Qt::WindowType type) {
-    const Qt::WindowFlags wanted = (window.windowFlags() & ~Qt::WindowType_Mask) | type;
-    if (wanted == window.windowFlags())
-        return;
-    window.overrideWindowFlags(wanted);
-    if (QWindow* handle = window.windowHandle())
-        handle->setFlags(wanted);
 }
 
 Qt::Alignment VerticalAlignment(quorvane::TTextPlace place) {
@@ -94,9 +71,14 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     , lblMessage(new TDisplayLabel(QStringLiteral("Message"), this))
     , PieChart(new TVrPercentPie(this))
     , m_source(source)
-    , m_geometry(geometry)
+    , m_colourKey(std::make_unique<TColourKey>(*this, *LaTime, *lblMessage, *PieChart))
     , m_placement(new TWindowPlacement(*this, kSnapDistance))
-    , m_fullScreenWait(new QTimer(this)) {
+    , m_screens(std::make_unique<TScreenPlacement>(*this, *m_placement, geometry, source,
+                                                   [this] { ArrangeDisplay(); }))
+    , m_unaskedState(std::make_unique<TUnaskedStateGuard>(*this, *m_placement, *m_screens))
+    , m_labelDrag(std::make_unique<TLabelDrag>(*this, *m_placement, *m_screens,
+                                               std::initializer_list<QWidget*>{LaTime, lblMessage},
+                                               [this] { LaTimeDblClick(); })) {
     // Qt adds a system menu to a window with a close button; this one has none.
     overrideWindowFlags(windowFlags() & ~Qt::WindowSystemMenuHint);
     setObjectName(QStringLiteral("FmDisplay"));
@@ -119,8 +101,6 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     lblMessage->setWordWrap(true);
     lblMessage->SetTextColour(QColor(128, 0, 128));
     lblMessage->SetBackColour(Qt::black);
-    for (TDisplayLabel* label : {LaTime, lblMessage})
-        label->installEventFilter(this);
 
     PieChart->setObjectName(QStringLiteral("PieChart"));
     PieChart->setGeometry(kPieLeft, m_layout.PieTop, kPieSize, kPieSize);
@@ -128,19 +108,8 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     PieChart->AddSegment(QColor(0, 128, 0), 75.0);
     PieChart->AddSegment(Qt::black, 25.0);
     PieChart->SetTransparent(true);
-    PieChart->installEventFilter(this);
 
     ApplyLayout();
-
-    m_fullScreenWait->setSingleShot(true);
-    m_fullScreenWait->setInterval(kFullScreenWaitMs);
-    connect(m_fullScreenWait, &QTimer::timeout, this, &TFmDisplay::RequestFullScreen);
-
-    // The chosen screen may be plugged in while the program runs: the window goes there.
-    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* added) {
-        if (added == ChosenScreen())
-            PlaceOnChosenScreen();
-    });
 }
 
 TFmDisplay::~TFmDisplay() = default;
@@ -186,11 +155,10 @@ void TFmDisplay::ShowMessageText() {
 }
 
 void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
-    m_keyColour = ToQColor(colour);
-    m_transparent = transparent;
-    LaTime->SetBackColour(m_keyColour);
-    lblMessage->SetBackColour(m_keyColour);
-    UpdateColourKey();
+    const QColor key = ToQColor(colour);
+    LaTime->SetBackColour(key);
+    lblMessage->SetBackColour(key);
+    m_colourKey->Set(key, transparent);
 }
 
 void TFmDisplay::ArrangeDisplay() {
@@ -244,14 +212,7 @@ void TFmDisplay::RefreshTimePie() {
 }
 
 void TFmDisplay::ApplyBorder() {
-    if (!IsNormalState())
-        return;
-    // The outer bounds stay; the client area gives the new border its room.
-    const QRect outer = m_placement->OuterBounds();
-    if (!SetBorderless(m_source.Borderless()))
-        return;
-    if (isVisible())
-        m_placement->PlaceOuter(outer);
+    m_screens->ApplyBorder();
 }
 
 void TFmDisplay::ApplyOperatorEffects() {
@@ -309,59 +270,16 @@ void TFmDisplay::UpdateTimePie(bool needsTimeText) {
         PieChart->setVisible(visible);
 }
 
-// With a compositing manager the key colour's pixels are painted fully transparent; without one
-// they would come out black, so the window's shape leaves them out instead.
-void TFmDisplay::UpdateColourKey() {
-    m_composited = DesktopComposites();
-    const bool alpha = m_transparent && m_composited;
-    const bool shape = m_transparent && !m_composited && WindowShapesAvailable();
-    const std::optional<QColor> key = alpha ? std::optional<QColor>(m_keyColour) : std::nullopt;
-    LaTime->SetColourKey(key);
-    lblMessage->SetColourKey(key);
-    PieChart->SetColourKey(key);
-    if (shape != m_shapeKey) {
-        m_shapeKey = shape;
-        if (!shape && windowHandle())
-            ClearWindowShape(*windowHandle());
-    }
-    ScheduleShape();
-    if (!m_transparent)
-        m_compositorWatch.Reset();
-    else if (!m_compositorWatch)
-        m_compositorWatch = OnCompositorChanged([this] { FollowCompositor(); });
-}
-
-void TFmDisplay::FollowCompositor() {
-    if (isVisible() && DesktopComposites() != m_composited)
-        UpdateColourKey();
-}
-
-// Every change of what is drawn repaints a label or the pie; the shape follows once the event
-// loop is done with all of them.
-void TFmDisplay::ScheduleShape() {
-    if (!m_shapeKey || m_shapePending)
-        return;
-    m_shapePending = true;
-    QTimer::singleShot(0, this, &TFmDisplay::RebuildShape);
-}
-
-void TFmDisplay::RebuildShape() {
-    m_shapePending = false;
-    if (!m_shapeKey || !isVisible() || !windowHandle())
-        return;
-    const qreal ratio = devicePixelRatioF();
-    QImage frame(size() * ratio, QImage::Format_RGB32);
-    frame.setDevicePixelRatio(ratio);
-    frame.fill(m_keyColour);
-    m_renderingShape = true;
-    render(&frame);
-    m_renderingShape = false;
-    SetWindowShape(*windowHandle(), OpaqueRectangles(frame, m_keyColour.rgb()));
-    ++m_shapeRebuilds;
-}
-
 bool TFmDisplay::ColourKeyActive() const {
-    return LaTime->ColourKey().has_value() || m_shapeKey;
+    return m_colourKey->Active();
+}
+
+bool TFmDisplay::ColourKeyShaped() const {
+    return m_colourKey->Shaped();
+}
+
+int TFmDisplay::ShapeRebuilds() const {
+    return m_colourKey->ShapeRebuilds();
 }
 
 void TFmDisplay::ApplyLayout() {
@@ -385,164 +303,36 @@ void TFmDisplay::FormShow() {
 
 void TFmDisplay::ShowWithGeometry() {
     const bool wasHidden = isHidden();
-    const quorvane::TDisplayGeometry& g = m_geometry;
-    m_beforeFullScreen.reset();
-    m_fullScreenWait->stop();
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-        setWindowState(Qt::WindowNoState);
-    // A chosen screen that is connected takes the window; otherwise it is kept where it shows.
-    QRect normal = KeepOnCurrentScreens(QRect(g.Left, g.Top, g.Width, g.Height));
-    if (QScreen* chosen = ChosenScreen())
-        normal = quorvane::CentredOn(chosen->availableGeometry(), normal.size());
-    if (g.Maximised) {
-        // Maximised on the screen where its normal bounds are.
-        if (wasHidden)
-            m_placement->PlaceOuter(normal);
-        Maximise();
-    } else {
-        Restore(normal);
-    }
-    if (!m_source.Screens().FullScreen)
-        UseToolWindowType();
+    m_screens->PlaceForShowing(wasHidden);
     // Full screen comes once the window is up in its normal or maximised state, which is the
     // state it goes back to.
     if (wasHidden) {
         // A compositing manager may have come or gone while the window was hidden.
-        UpdateColourKey();
+        m_colourKey->Update();
         show();
         FormShow();
     }
     if (m_source.Screens().FullScreen)
-        EnterFullScreen();
+        m_screens->EnterFullScreen();
 }
 
 void TFmDisplay::ApplyFullScreen() {
     if (!isVisible())
         return;
-    if (m_source.Screens().FullScreen)
-        EnterFullScreen();
-    else
-        LeaveFullScreen();
+    m_screens->ApplyFullScreen();
     ArrangeDisplay();
 }
 
 bool TFmDisplay::IsFullScreen() const {
-    return windowState() & Qt::WindowFullScreen;
-}
-
-bool TFmDisplay::InFullScreen() const {
-    return IsFullScreen() || m_fullScreenWait->isActive();
+    return m_screens->IsFullScreen();
 }
 
 bool TFmDisplay::MaximisedState() const {
-    if (InFullScreen() && m_beforeFullScreen)
-        return m_beforeFullScreen->Maximised;
-    return m_maximised;
-}
-
-QScreen* TFmDisplay::ChosenScreen() const {
-    return quorvane::ScreenNamed(QString::fromStdString(m_source.Screens().DisplayScreen));
-}
-
-void TFmDisplay::EnterFullScreen() {
-    if (InFullScreen())
-        return;
-    const bool maximised = m_maximised;
-    const quorvane::TDisplayGeometry& g = m_geometry;
-    const QRect normal = m_placement->OuterBounds();
-    m_beforeFullScreen =
-        TBeforeFullScreen{maximised, maximised ? QRect(g.Left, g.Top, g.Width, g.Height) : normal};
-    // The window manager places a full-screen window; the program's own maximise ends here and
-    // comes back when full screen ends.
-    m_placement->Forget();
-    m_maximised = false;
-    // The window manager covers the screen the window is on: it goes onto the chosen one first.
-    QScreen* target = ChosenScreen();
-    if (!target)
-        target = screen();
-    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
-    if (target)
-        setGeometry(target->geometry());
-    // Window managers grant full screen to ordinary windows, not to tool windows or tool bars.
-    SetWindowTypeInPlace(*this, Qt::Window);
-    if (QWindow* handle = windowHandle())
-        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_NORMAL");
-    m_fullScreenWait->start();
-    RequestFullScreen();
-}
-
-// The window manager takes a new window type on in its own time, and refuses full screen to the
-// window until it has: the request waits until the manager states that it allows it, or gives
-// up waiting on one that never says so and asks all the same.
-void TFmDisplay::RequestFullScreen() {
-    if (m_fullScreenWait->isActive()) {
-        if (!m_fullScreenAllowed)
-            m_fullScreenAllowed = OnAllowedActionsChanged(*this, [this] { RequestFullScreen(); });
-        if (!FullScreenAllowed(*this).value_or(true))
-            return;
-    }
-    m_fullScreenAllowed.Reset();
-    m_fullScreenWait->stop();
-    setWindowState(windowState() | Qt::WindowFullScreen);
-    ArrangeDisplay();
-}
-
-void TFmDisplay::LeaveFullScreen() {
-    if (!InFullScreen()) {
-        m_beforeFullScreen.reset();
-        return;
-    }
-    m_fullScreenWait->stop();
-    m_fullScreenAllowed.Reset();
-    const quorvane::TDisplayGeometry& g = m_geometry;
-    const TBeforeFullScreen before = m_beforeFullScreen.value_or(
-        TBeforeFullScreen{false, QRect(g.Left, g.Top, g.Width, g.Height)});
-    m_beforeFullScreen.reset();
-    setWindowState(windowState() &
-                   ~(Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized));
-    // Back to a tool bar, maximised by the program on the screen it is on, or placed where it
-    // was.
-    if (before.Maximised)
-        Maximise();
-    else
-        Restore(before.Outer);
-    UseToolWindowType();
-}
-
-// A tool bar gets no minimise or maximise button from a window manager that honours the type.
-// Qt names the type of a tool window anew with each change of its flags, so this comes after
-// them.
-void TFmDisplay::UseToolWindowType() {
-    SetWindowTypeInPlace(*this, Qt::Tool);
-    if (QWindow* handle = windowHandle())
-        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    return m_screens->MaximisedState();
 }
 
 void TFmDisplay::PlaceOnChosenScreen() {
-    QScreen* target = ChosenScreen();
-    if (!target || !isVisible())
-        return;
-    if (InFullScreen()) {
-        if (screen() == target)
-            return;
-        // Out of full screen and into it again on the new screen; what it goes back to moves
-        // there too.
-        std::optional<TBeforeFullScreen> before = m_beforeFullScreen;
-        if (before && !before->Maximised)
-            before->Outer = quorvane::CentredOn(target->availableGeometry(), before->Outer.size());
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
-        setGeometry(target->geometry());
-        setWindowState(windowState() | Qt::WindowFullScreen);
-        m_beforeFullScreen = before;
-        return;
-    }
-    if (m_maximised) {
-        if (screen() != target)
-            m_placement->PlaceOuter(target->availableGeometry());
-        return;
-    }
-    m_placement->PlaceOuter(
-        quorvane::CentredOn(target->availableGeometry(), m_placement->OuterBounds().size()));
+    m_screens->PlaceOnChosenScreen();
 }
 
 void TFmDisplay::HideRecordingGeometry() {
@@ -553,20 +343,7 @@ void TFmDisplay::HideRecordingGeometry() {
 }
 
 void TFmDisplay::RecordGeometry() {
-    quorvane::TDisplayGeometry& g = m_geometry;
-    // In full screen the bounds worth keeping are those it goes back to.
-    if (InFullScreen()) {
-        if (m_beforeFullScreen && !m_beforeFullScreen->Maximised) {
-            const QRect& outer = m_beforeFullScreen->Outer;
-            g = {outer.top(), outer.left(), outer.width(), outer.height(), g.Maximised};
-        }
-        return;
-    }
-    const QRect outer = m_placement->OuterBounds();
-    g.Top = outer.top();
-    g.Left = outer.left();
-    g.Height = outer.height();
-    g.Width = outer.width();
+    m_screens->RecordGeometry();
 }
 
 QRect TFmDisplay::OuterBounds() const {
@@ -574,70 +351,12 @@ QRect TFmDisplay::OuterBounds() const {
 }
 
 void TFmDisplay::LaTimeDblClick() {
-    // Out of full screen, a double-click goes back to where the window was, as F11 does.
-    if (InFullScreen()) {
-        m_source.FullScreenLeft();
-        LeaveFullScreen();
-    } else if (IsNormalState()) {
-        RecordGeometry();
-        Maximise();
-    } else {
-        const quorvane::TDisplayGeometry& g = m_geometry;
-        Restore(QRect(g.Left, g.Top, g.Width, g.Height));
-    }
+    m_screens->ToggleMaximised();
     ArrangeDisplay();
 }
 
-// The window is maximised by the program itself: it covers the available area of its screen,
-// without a border. A window manager's own maximise is refused where the window manager honours
-// the window's type (see showEvent), and undone where it does not.
-void TFmDisplay::Maximise() {
-    m_maximised = true;
-    SetBorderless(true);
-    QScreen* on = QGuiApplication::screenAt(m_placement->OuterBounds().center());
-    if (on == nullptr)
-        on = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (on != nullptr)
-        m_placement->PlaceOuter(on->availableGeometry());
-}
-
-void TFmDisplay::Restore(const QRect& outer) {
-    m_maximised = false;
-    SetBorderless(m_source.Borderless());
-    m_placement->PlaceOuter(outer);
-}
-
 bool TFmDisplay::IsMaximised() const {
-    return m_maximised;
-}
-
-bool TFmDisplay::IsNormalState() const {
-    return !m_maximised && !InFullScreen() &&
-           !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
-}
-
-bool TFmDisplay::SetBorderless(bool borderless) {
-    return SetWindowFlagInPlace(*this, Qt::FramelessWindowHint, borderless);
-}
-
-// The window manager may minimise or maximise the window on its own (its title bar, its keys, a
-// task bar): a minimised display window has no taskbar entry to come back from, and a maximised
-// one has lost the bounds the operator chose, so either is undone at once. Full screen is undone
-// only where the program did not ask for it.
-void TFmDisplay::UndoUnaskedState() {
-    const Qt::WindowStates state = windowState();
-    if (!isVisible())
-        return;
-    if (InFullScreen()) {
-        if (state & (Qt::WindowMinimized | Qt::WindowMaximized))
-            setWindowState(state & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        return;
-    }
-    if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
-        return;
-    // Leaving the minimised state maps the window again.
-    setWindowState(Qt::WindowNoState);
-    m_placement->Reapply();
+    return m_screens->IsMaximised();
 }
 
 // ---- events -----------------------------------------------------------------------------------
@@ -651,28 +370,18 @@ void TFmDisplay::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     ApplyLayout();
     ArrangeDisplay();
-    ScheduleShape();
+    m_colourKey->ScheduleShape();
 }
 
-// Where a window manager honours the window's type, a tool bar gets no minimise or maximise
-// button and cannot be minimised or maximised by it: the display window must not vanish behind
-// a stray click on the speaker's screen. Qt names the type of a tool window anew with every
-// change of its flags, and the window manager reads it when the window is mapped, which follows
-// this event.
 void TFmDisplay::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Full screen wants an ordinary window, which it has made of this one.
-    if ((windowFlags() & Qt::WindowType_Mask) != Qt::Tool)
-        return;
-    if (QWindow* handle = windowHandle())
-        SetNativeWindowType(*handle, "_NET_WM_WINDOW_TYPE_TOOLBAR");
+    m_unaskedState->Shown();
 }
 
 void TFmDisplay::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange)
-        return;
-    QTimer::singleShot(0, this, &TFmDisplay::UndoUnaskedState);
+    if (event->type() == QEvent::WindowStateChange)
+        m_unaskedState->StateChanged();
 }
 
 void TFmDisplay::paintEvent(QPaintEvent* /*event*/) {
@@ -680,64 +389,4 @@ void TFmDisplay::paintEvent(QPaintEvent* /*event*/) {
     // the window's own background shows only in that gap.
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Button));
-}
-
-bool TFmDisplay::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && !m_renderingShape)
-        ScheduleShape();
-    if (watched != LaTime && watched != lblMessage)
-        return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_systemMoveTried = false;
-            m_dragStart = mouse->globalPosition();
-            m_dragWindowStart = pos();
-        }
-        break;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->buttons() & Qt::LeftButton)
-            LaTimeMouseMove(mouse->globalPosition());
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            m_dragging = false;
-        break;
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            LaTimeDblClick();
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// Dragging by a label, with or without a border: the window manager moves the window where it
-// can; where it cannot (no window manager, the offscreen platform), the window follows the mouse.
-void TFmDisplay::LaTimeMouseMove(const QPointF& globalPosition) {
-    if (!m_dragging)
-        return;
-    // A maximised window stays where it is.
-    if (m_maximised)
-        return;
-    if (!m_systemMoveTried) {
-        m_systemMoveTried = true;
-        if (windowHandle() && windowHandle()->startSystemMove()) {
-            // The operator places the window now, not DisplayGeometry.
-            m_placement->Forget();
-            m_dragging = false;
-            return;
-        }
-    }
-    if (!IsNormalState())
-        return;
-    m_placement->Forget();
-    const QPointF offset = globalPosition - m_dragStart;
-    move(m_dragWindowStart + offset.toPoint());
 }

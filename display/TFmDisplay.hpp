@@ -2,19 +2,19 @@
 
 #pragma once
 
-#include "DesktopEvents.hpp"
 #include "DisplayLayout.hpp"
 #include "DisplaySource.hpp"
 #include "EngineInterfaces.hpp"
 
 #include <QColor>
-#include <QPoint>
 #include <QRect>
 #include <QWidget>
-#include <optional>
+#include <memory>
 
-class QScreen;
-class QTimer;
+class TColourKey;
+class TLabelDrag;
+class TScreenPlacement;
+class TUnaskedStateGuard;
 class TDisplayLabel;
 class TWindowPlacement;
 class TVrPercentPie;
@@ -24,6 +24,10 @@ class TVrPercentPie;
 // IDisplaySource, and keeps the record of its bounds that the control window saves. The engine
 // drives it through IDisplayView; the control window shows, hides and closes it through the
 // methods below. UI thread only.
+//
+// It lays its captions out itself; the colour key, where the window stands and in which state
+// (maximised, full screen, on which screen), the guard against the window manager's own states
+// and dragging by the labels are parts of it that it owns.
 //
 // It is a tool window, so it has no taskbar entry of its own, and it is translucent from the
 // start, so that the colour key can be switched on and off without re-creating the native window.
@@ -75,9 +79,9 @@ public:
     // Whether pixels of the key colour are see-through at the moment, by their alpha (with a
     // compositing manager) or by the window's shape (without one).
     bool ColourKeyActive() const;
-    bool ColourKeyShaped() const { return m_shapeKey; }
+    bool ColourKeyShaped() const;
     // How often the shape was built since the window was made.
-    int ShapeRebuilds() const { return m_shapeRebuilds; }
+    int ShapeRebuilds() const;
 
     // "Full Screen": the window covers the chosen screen, or the one it is on, above panels and
     // without border; turned off, it goes back exactly to the bounds and state it had before.
@@ -102,41 +106,19 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormShow();
-    void EnterFullScreen();
-    void RequestFullScreen();
-    void LeaveFullScreen();
-    // Full screen, or on its way there.
-    bool InFullScreen() const;
-    QScreen* ChosenScreen() const;
-    void LaTimeMouseMove(const QPointF& globalPosition);
-    bool IsNormalState() const;
-    // Returns whether the border changed.
-    bool SetBorderless(bool borderless);
-    void Maximise();
-    void Restore(const QRect& outer);
-    void UndoUnaskedState();
-    void UseToolWindowType();
     void ApplyLayout();
     void SetLabelFits();
     void UpdateTimePie(bool needsTimeText);
-    void UpdateColourKey();
-    void FollowCompositor();
-    void ScheduleShape();
-    void RebuildShape();
     // What the state shows goes through these, so that blackout and attention can stand over it.
     void ShowTimeCaption(const QString& caption);
     void ShowMessageCaption(const QString& caption);
     void PresentCaptions();
 
     quorvane::IDisplaySource& m_source;
-    quorvane::TDisplayGeometry& m_geometry;
     quorvane::TDisplayLayout m_layout;
-    QColor m_keyColour = Qt::black;
-    bool m_transparent = false;
     // What the engine last asked the labels to show.
     QString m_timeCaption = QStringLiteral("00:00:00");
     QString m_messageCaption = QStringLiteral("Message");
@@ -144,31 +126,10 @@ private:
     QColor m_messageColour = QColor(128, 0, 128);
     bool m_dark = false;
 
+    const std::unique_ptr<TColourKey> m_colourKey;
+
     TWindowPlacement* const m_placement;
-    // Held while the window is transparent: the X server reports a compositor come or gone.
-    TDesktopSubscription m_compositorWatch;
-    bool m_composited = true;
-    bool m_shapeKey = false;
-    bool m_shapePending = false;
-    bool m_renderingShape = false;
-    int m_shapeRebuilds = 0;
-    // Whether the program maximised the window; the window manager's own states are undone.
-    bool m_maximised = false;
-
-    // What full screen goes back to: maximised, or these outer bounds in the normal state.
-    struct TBeforeFullScreen {
-        bool Maximised = false;
-        QRect Outer;
-    };
-    std::optional<TBeforeFullScreen> m_beforeFullScreen;
-    // Runs while full screen waits for the window manager to allow it; the manager's statement
-    // of what it allows ends the wait.
-    QTimer* const m_fullScreenWait;
-    TDesktopSubscription m_fullScreenAllowed;
-
-    // Dragging by a label.
-    bool m_dragging = false;
-    bool m_systemMoveTried = false;
-    QPointF m_dragStart;
-    QPoint m_dragWindowStart;
+    const std::unique_ptr<TScreenPlacement> m_screens;
+    const std::unique_ptr<TUnaskedStateGuard> m_unaskedState;
+    const std::unique_ptr<TLabelDrag> m_labelDrag;
 };

@@ -2,9 +2,12 @@
 # Helpers of the tests that start the installed program; sourced, not run.
 
 # catches_term <pid>: whether the process catches SIGTERM yet. The program takes SIGTERM as a
-# close request once its window exists; until then the signal would kill it.
+# close request once its window exists; until then the signal would kill it. A process started
+# with `&` is this shell's copy until it has executed the program, and the shell's copy may catch
+# SIGTERM itself (for its traps): such a process is not the program yet.
 catches_term() {
   local mask
+  [ "$(readlink "/proc/$1/exe" 2>/dev/null)" != "$(readlink "/proc/$$/exe")" ] || return 1
   mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
   [ -n "$mask" ] && (((16#$mask >> 14) & 1))
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -43,6 +44,7 @@ TEST(SoundCuesCapture, CountToExpiryPlaysTheTimingSoundThenTheEndSoundOnce) {
     EXPECT_FALSE(c.edSoundAtEndLoop.Enabled());
 
     ASSERT_TRUE(w.WaitFor([&] { return w.State() == CounterState::Expired; }, 5000));
+    const auto expired = CueClock::now();
     EXPECT_FALSE(w.Cues->TimingChannel.Playing());
     EXPECT_TRUE(e.actTimingSoundPlay.Enabled());
     EXPECT_TRUE(w.Cues->EndChannel.Playing());
@@ -52,12 +54,14 @@ TEST(SoundCuesCapture, CountToExpiryPlaysTheTimingSoundThenTheEndSoundOnce) {
     EXPECT_TRUE(c.edSoundAtEnd.Enabled());
     EXPECT_TRUE(c.edSoundAtEndLoop.Enabled());
 
-    // The channel reports the end once its ring has gone round, some 4 s on.
+    // The channel reports the end as soon as it sees its cursor past the end of the sound: at
+    // once when it looks in time, otherwise once its ring has gone round, some 4 s on.
     ASSERT_TRUE(w.WaitFor([&] { return e.actEndSoundPlay.Enabled(); }, 12000))
         << "the end reached the engine";
     EXPECT_FALSE(e.actEndSoundStop.Enabled());
     EXPECT_FALSE(w.Cues->EndChannel.Playing());
-    w.Wait(300);
+    // Whichever it was, the capture goes on long enough after the sound to show the silence.
+    w.Wait(std::max(300, 2600 - MsSince(expired)));
 
     const auto capture = w.Capture();
     const auto timing = ToneRuns(capture, kTimingHertz);

@@ -10,6 +10,7 @@
 #include "ProgramVersion.hpp"
 #include "RepaintNow.hpp"
 #include "ScreenMenu.hpp"
+#include "ShowDocument.hpp"
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
 #include "StayOnTopKeeper.hpp"
@@ -81,6 +82,12 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
     : QMainWindow(parent)
     , m_dialogs(dialogs)
     , m_engine(std::make_unique<TTimerEngine>(*this, clock, timers, sound))
+    // What the show does in answer to the engine runs after the engine's command or tick has
+    // returned; work posted by a window that is gone is dropped with it.
+    , m_show(std::make_unique<TShowDocument>(
+          *m_engine, clock, [this](std::function<void()> work) {
+              QTimer::singleShot(0, this, [this, work = std::move(work)] { RunOperator(work); });
+          }))
     , m_binder([this](const std::function<void()>& handler) { RunOperator(handler); })
     , m_settings(std::move(settings)) {
     // The display window first, so that the operator's window stays above it.

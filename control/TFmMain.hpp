@@ -26,6 +26,7 @@ class QLineEdit;
 class TFmDisplay;
 namespace quorvane {
 class TRemoteControl;
+class TShowDocument;
 }
 class TShortcutPriority;
 class TTrayKeeper;
@@ -46,6 +47,8 @@ public:
     ~TFmMain() override;
 
     quorvane::TTimerEngine& Engine() { return *m_engine; }
+    // The show the operator has open, with its runner; no show is open by default.
+    quorvane::TShowDocument& ShowDocument() { return *m_show; }
     QSystemTrayIcon* TrayIcon() const;
     QMenu* TrayPopupMenu() const;
     TStayOnTopKeeper& StayOnTop() { return *m_stayOnTop; }
@@ -128,6 +131,8 @@ private:
 
     IDialogs& m_dialogs;
     std::unique_ptr<quorvane::TTimerEngine> m_engine;
+    // After the engine, which it drives, and gone before it.
+    std::unique_ptr<quorvane::TShowDocument> m_show;
     TBinder m_binder;
     TProgramSettings m_settings;
     quorvane::TRemoteControl* m_remote = nullptr;

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "ShowDocument.hpp"
+
+#include "EIniFileError.hpp"
+#include "FileContent.hpp"
+#include "ShowCsv.hpp"
+
+#include <utility>
+#include <variant>
+
+namespace quorvane {
+
+TShowDocument::TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::TPoster poster)
+    : m_runner(engine, clock, std::move(poster)) {}
+
+// ---- the file ---------------------------------------------------------------------------------
+
+std::optional<std::string> TShowDocument::Open(const std::string& path) {
+    std::optional<std::string> text;
+    try {
+        text = ReadFileContent(path);
+    } catch (const EIniFileError& error) {
+        return "The show file \"" + path + "\" cannot be read: " + error.SystemErrorText();
+    }
+    if (!text)
+        return "The show file \"" + path + "\" does not exist.";
+    ShowOrError read = ReadShowCsv(*text);
+    if (const auto* error = std::get_if<TShowFileError>(&read))
+        return "The show file \"" + path + "\" cannot be read. " + error->Message;
+    Reset(std::get<TShow>(std::move(read)), path);
+    return std::nullopt;
+}
+
+void TShowDocument::New() {
+    Reset({}, {});
+    m_saveProblem = "The new show has no file yet: save it with Save Show As.";
+    Changed.Notify();
+}
+
+void TShowDocument::Close() {
+    m_open = false;
+    m_path.clear();
+    m_saveProblem.clear();
+    m_undo.clear();
+    m_redo.clear();
+    m_runner.SetShow({});
+    Changed.Notify();
+}
+
+void TShowDocument::Reset(TShow show, std::string path) {
+    m_open = true;
+    m_path = std::move(path);
+    m_saveProblem.clear();
+    m_undo.clear();
+    m_redo.clear();
+    m_runner.SetShow(std::move(show));
+    Changed.Notify();
+}
+
+std::optional<std::string> TShowDocument::SaveAs(const std::string& path) {
+    try {
+        ReplaceFileContent(path, WriteShowCsv(Show()));
+    } catch (const EIniFileError& error) {
+        return "The show cannot be saved as \"" + path + "\": " + error.SystemErrorText();
+    }
+    m_path = path;
+    m_saveProblem.clear();
+    Changed.Notify();
+    return std::nullopt;
+}
+
+void TShowDocument::Save() {
+    if (m_path.empty())
+        return;
+    // The whole show each time: a few milliseconds for a thousand cues, and the file is never
+    // half old, half new.
+    std::string problem;
+    try {
+        ReplaceFileContent(m_path, WriteShowCsv(Show()));
+    } catch (const EIniFileError& error) {
+        problem = "The show file \"" + m_path + "\" cannot be written (" +
+                  error.SystemErrorText() +
+                  "): the edits are kept only in memory. Save them with Save Show As.";
+    }
+    if (problem != m_saveProblem) {
+        m_saveProblem = std::move(problem);
+        Changed.Notify();
+    }
+}
+
+// ---- edits ------------------------------------------------------------------------------------
+
+std::optional<TShowDocument::TEdit> TShowDocument::Apply(const TEdit& edit) {
+    const TShow& show = Show();
+    TEdit inverse;
+    switch (edit.Type) {
+    case TEdit::Kind::Insert:
+        if (!m_runner.Insert(edit.Index, edit.Cue))
+            return std::nullopt;
+        inverse.Type = TEdit::Kind::Delete;
+        inverse.Index = edit.Index;
+        return inverse;
+    case TEdit::Kind::Delete:
+        if (edit.Index >= show.Count())
+            return std::nullopt;
+        inverse.Type = TEdit::Kind::Insert;
+        inverse.Index = edit.Index;
+        inverse.Cue = show.Cues[edit.Index];
+        m_runner.Delete(edit.Index);
+        return inverse;
+    case TEdit::Kind::Move:
+        if (!m_runner.Move(edit.Index, edit.To))
+            return std::nullopt;
+        inverse.Type = TEdit::Kind::Move;
+        inverse.Index = edit.To;
+        inverse.To = edit.Index;
+        return inverse;
+    case TEdit::Kind::Replace:
+        if (edit.Index >= show.Count() || show.Cues[edit.Index] == edit.Cue)
+            return std::nullopt;
+        inverse.Type = TEdit::Kind::Replace;
+        inverse.Index = edit.Index;
+        inverse.Cue = show.Cues[edit.Index];
+        m_runner.Replace(edit.Index, edit.Cue);
+        return inverse;
+    }
+    return std::nullopt;
+}
+
+void TShowDocument::Record(TEdit inverse) {
+    m_undo.push_back(std::move(inverse));
+    if (m_undo.size() > kUndoDepth)
+        m_undo.pop_front();
+    m_redo.clear();
+    Save();
+    Changed.Notify();
+}
+
+std::size_t TShowDocument::Add(TCue cue) {
+    const std::size_t index = Show().Count();
+    Insert(index, std::move(cue));
+    return index;
+}
+
+bool TShowDocument::Insert(std::size_t index, TCue cue) {
+    auto inverse = Apply({TEdit::Kind::Insert, index, 0, std::move(cue)});
+    if (!inverse)
+        return false;
+    Record(std::move(*inverse));
+    return true;
+}
+
+bool TShowDocument::Duplicate(std::size_t index) {
+    if (index >= Show().Count())
+        return false;
+    return Insert(index + 1, Show().Cues[index]);
+}
+
+bool TShowDocument::Delete(std::size_t index) {
+    auto inverse = Apply({TEdit::Kind::Delete, index, 0, {}});
+    if (!inverse)
+        return false;
+    Record(std::move(*inverse));
+    return true;
+}
+
+bool TShowDocument::Move(std::size_t from, std::size_t to) {
+    if (from == to)
+        return false;
+    auto inverse = Apply({TEdit::Kind::Move, from, to, {}});
+    if (!inverse)
+        return false;
+    Record(std::move(*inverse));
+    return true;
+}
+
+bool TShowDocument::Replace(std::size_t index, TCue cue) {
+    auto inverse = Apply({TEdit::Kind::Replace, index, 0, std::move(cue)});
+    if (!inverse)
+        return false;
+    Record(std::move(*inverse));
+    return true;
+}
+
+bool TShowDocument::Step(std::deque<TEdit>& from, std::deque<TEdit>& to) {
+    if (from.empty())
+        return false;
+    auto inverse = Apply(from.back());
+    from.pop_back();
+    if (inverse)
+        to.push_back(std::move(*inverse));
+    Save();
+    Changed.Notify();
+    return inverse.has_value();
+}
+
+bool TShowDocument::Undo() {
+    return Step(m_undo, m_redo);
+}
+
+bool TShowDocument::Redo() {
+    return Step(m_redo, m_undo);
+}
+
+} // namespace quorvane

@@ -12,4 +12,5 @@
 // says why and where. Returns whether the settings file itself was saved.
 bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
                       const quorvane::TWindowPlace& mainWindow, bool displayMaximised,
-                      const quorvane::TRemoteSettings* remote = nullptr);
+                      const quorvane::TRemoteSettings* remote = nullptr,
+                      const quorvane::TShowSettings* show = nullptr);

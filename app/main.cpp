@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
         window.CloseAtSessionEnd(
             [&saved, &window](const std::string& path, quorvane::TTimerEngine& engine,
                               const quorvane::TWindowPlace& place, bool maximised) {
-                saved = SaveAtSessionEnd(path, engine, place, maximised, &window.RemoteSettings());
+                saved = SaveAtSessionEnd(path, engine, place, maximised, &window.RemoteSettings(),
+                                         &window.ShowSettings());
             });
     };
     bool ending = false;

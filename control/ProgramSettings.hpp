@@ -13,7 +13,7 @@ class TTimerEngine;
 }
 
 // The control window's settings file: which file it is, whether it was read, and the remote
-// control's section, which only the window keeps. A file that could not be read is never
+// control's and the show's sections, which only the window keeps. A file that could not be read is never
 // overwritten. UI thread only.
 class TProgramSettings {
 public:
@@ -28,6 +28,8 @@ public:
     bool Loaded() const { return m_loaded; }
     quorvane::TRemoteSettings& Remote() { return m_remote; }
     const quorvane::TRemoteSettings& Remote() const { return m_remote; }
+    quorvane::TShowSettings& Show() { return m_show; }
+    const quorvane::TShowSettings& Show() const { return m_show; }
 
     // Reads the file (the defaults without one) into the engine and returns where the control
     // window was. Throws as the file's reader does; nothing is then marked as read.
@@ -47,5 +49,6 @@ private:
     const quorvane::TSettingsChoice m_choice;
     bool m_loaded = false;
     quorvane::TRemoteSettings m_remote;
+    quorvane::TShowSettings m_show;
     TSessionSave m_sessionSave;
 };

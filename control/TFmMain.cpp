@@ -11,6 +11,7 @@
 #include "RepaintNow.hpp"
 #include "ScreenMenu.hpp"
 #include "ShowDocument.hpp"
+#include "ShowKeeper.hpp"
 #include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
 #include "StayOnTopKeeper.hpp"
@@ -24,6 +25,8 @@
 #include "WindowPlacement.hpp"
 
 #include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -130,7 +133,7 @@ void TFmMain::BuildWindow() {
     m_shortcutPriority = new TShortcutPriority(this);
     m_placement = new TWindowPlacement(*this, kSnapDistance);
 
-    auto* client = new QWidget(this);
+    auto* client = m_client = new QWidget(this);
     client->setObjectName(QStringLiteral("Client"));
     client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
@@ -224,6 +227,71 @@ void TFmMain::BuildWindow() {
     BuildMenus();
     BuildTray();
     BuildTimerMenu();
+    BuildShow();
+}
+
+QAction* TFmMain::ShowItem(QMenu* menu, const QString& caption, const char* name,
+                           void (TShowKeeper::*item)()) {
+    QAction* action = Named(menu->addAction(caption), name);
+    connect(action, &QAction::triggered, this,
+            [this, item] { RunOperator([this, item] { (m_showKeeper->*item)(); }); });
+    return action;
+}
+
+void TFmMain::BuildShow() {
+    m_showKeeper = new TShowKeeper(*this, *m_show, m_settings.Show(), m_dialogs);
+
+    // The show's file items go before Exit.
+    QMenu* file = findChild<QMenu*>(QStringLiteral("MnFile"));
+    QAction* exit = findChild<QAction*>(QStringLiteral("MnExit"));
+    QMenu items;
+    ShowItem(&items, tr("New Show"), "MnNewShow", &TShowKeeper::NewShow);
+    ShowItem(&items, tr("Open Show..."), "MnOpenShow", &TShowKeeper::OpenShow);
+    QAction* saveAs = Named(items.addAction(tr("Save Show As...")), "MnSaveShowAs");
+    connect(saveAs, &QAction::triggered, this,
+            [this] { RunOperator([this] { m_showKeeper->SaveShowAs(); }); });
+    QAction* close = ShowItem(&items, tr("Close Show"), "MnCloseShow", &TShowKeeper::CloseShow);
+    for (QAction* action : items.actions()) {
+        action->setParent(file);
+        file->insertAction(exit, action);
+    }
+    file->insertSeparator(exit);
+
+    // The cue commands in the Timer menu; their keys work in every window, as the timer's do.
+    TShowRunner& runner = m_show->Runner();
+    QMenu* timer = findChild<QMenu*>(QStringLiteral("MnTimer"));
+    // They show while a show is open.
+    const QList<QAction*> cueItems = {
+        timer->addSeparator(), CommandAction("actPreviousCue", runner.actPrevious),
+        ShowItem(timer, tr("Load Cue..."), "MnLoadCue", &TShowKeeper::LoadCue),
+        CommandAction("actNextCue", runner.actNext), CommandAction("actRunNextCue", runner.actRunNext)};
+    QAction* load = cueItems.at(2);
+    for (QAction* item : cueItems)
+        timer->addAction(item);
+
+    // Below the tabs while a show is open; without one the window keeps its size.
+    QWidget* strip = m_showKeeper->BuildStrip(m_client, kClientWidth);
+    strip->move(0, kClientHeight);
+    auto* column = qobject_cast<QBoxLayout*>(tsMessage->layout());
+    column->insertWidget(column->count() - 1, m_showKeeper->BuildShowCueTitleCheck(tsMessage));
+    const auto follow = [this, saveAs, close, load, cueItems](bool open) {
+        m_client->setFixedSize(kClientWidth,
+                               kClientHeight + (open ? TShowKeeper::kStripHeight : 0));
+        for (QAction* item : cueItems)
+            item->setVisible(open);
+        saveAs->setEnabled(open);
+        close->setEnabled(open);
+        load->setEnabled(open && m_show->Show().Count() > 0);
+    };
+    connect(m_showKeeper, &TShowKeeper::ShowOpenChanged, this, follow);
+    m_show->Runner().Changed.Watch([this, load] {
+        load->setEnabled(m_showKeeper->ShowOpen() && m_show->Show().Count() > 0);
+    });
+    connect(m_showKeeper, &TShowKeeper::DisplayCueTitleChanged, this, [this](const QString& title) {
+        if (FmDisplay)
+            FmDisplay->SetCueTitle(title);
+    });
+    follow(false);
 }
 
 QAction* TFmMain::CommandAction(const char* name, TCommand& command) {
@@ -383,6 +451,9 @@ void TFmMain::FormCreate() {
         m_engine->actSetStartTime.Execute();
         SetStayOnTop(m_engine->Controls.cbStayOnTop.Checked());
     });
+    // The show comes back at the cue it was left at, after the timer's own settings.
+    if (m_settings.Loaded())
+        RunOperator([this] { m_showKeeper->RestoreFromSettings(); });
 }
 
 void TFmMain::LoadSettings() {
@@ -429,6 +500,7 @@ void TFmMain::CreateDisplayWindow() {
     // A top-level window of its own, not a child: it lives on another screen.
     FmDisplay = std::make_unique<TFmDisplay>(*m_engine, m_engine->DisplayGeometry);
     FmDisplay->setWindowIcon(windowIcon());
+    FmDisplay->SetCueTitle(m_showKeeper->DisplayCueTitle());
     m_engine->SetDisplay(FmDisplay.get());
     // The program's keys work in the display window too.
     ShareShortcuts(FmDisplay.get());

@@ -29,6 +29,7 @@ class TRemoteControl;
 class TShowDocument;
 }
 class TShortcutPriority;
+class TShowKeeper;
 class TTrayKeeper;
 class TStayOnTopKeeper;
 class TWindowPlacement;
@@ -62,6 +63,8 @@ public:
     void SetRemoteSettings(const quorvane::TRemoteSettings& settings) {
         m_settings.Remote() = settings;
     }
+    // The show's section, kept up to date with the open show and its current cue.
+    const quorvane::TShowSettings& ShowSettings() const { return m_settings.Show(); }
     // The remote control that "Remote Control..." sets up; none in a window without one.
     void SetRemoteControl(quorvane::TRemoteControl* remote) { m_remote = remote; }
 
@@ -110,6 +113,10 @@ private:
     void BuildMenus();
     void BuildTray();
     void BuildTimerMenu();
+    void BuildShow();
+    // Runs a show item of a menu as the operator's action.
+    QAction* ShowItem(QMenu* menu, const QString& caption, const char* name,
+                      void (TShowKeeper::*item)());
     // The time mirror striped and "Blackout" over it while the display window is dark.
     void ShowBlackout();
     QAction* CommandAction(const char* name, quorvane::TCommand& command);
@@ -150,6 +157,8 @@ private:
     QAction* m_escapeClear = nullptr;
     std::unique_ptr<TTrayKeeper> m_tray;
     TShortcutPriority* m_shortcutPriority = nullptr;
+    TShowKeeper* m_showKeeper = nullptr;
+    QWidget* m_client = nullptr;
     // The commands and main-menu items whose keys belong to the whole program.
     std::vector<QAction*> m_programActions;
     // Declared last, so that it goes first: it reads the engine until it is gone.

@@ -25,6 +25,12 @@ TColourKey::TColourKey(QWidget& window, TDisplayLabel& time, TDisplayLabel& mess
         part->installEventFilter(this);
 }
 
+void TColourKey::AddLabel(TDisplayLabel& label) {
+    m_others.push_back(&label);
+    label.installEventFilter(this);
+    label.SetColourKey(m_time.ColourKey());
+}
+
 void TColourKey::Set(const QColor& key, bool transparent) {
     m_keyColour = key;
     m_transparent = transparent;
@@ -40,6 +46,8 @@ void TColourKey::Update() {
     const std::optional<QColor> key = alpha ? std::optional<QColor>(m_keyColour) : std::nullopt;
     m_time.SetColourKey(key);
     m_message.SetColourKey(key);
+    for (TDisplayLabel* label : m_others)
+        label->SetColourKey(key);
     m_pie.SetColourKey(key);
     if (shape != m_shapeKey) {
         m_shapeKey = shape;

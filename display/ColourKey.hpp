@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <vector>
 
 class QWidget;
 class TDisplayLabel;
@@ -20,6 +21,8 @@ class TColourKey : public QObject {
 public:
     TColourKey(QWidget& window, TDisplayLabel& time, TDisplayLabel& message, TVrPercentPie& pie);
 
+    // Another label keyed as the time and the message are.
+    void AddLabel(TDisplayLabel& label);
     // The key colour, and whether its pixels are to be see-through at all.
     void Set(const QColor& key, bool transparent);
     // Looks at the compositor again and keys by alpha or by shape accordingly.
@@ -44,6 +47,7 @@ private:
     TDisplayLabel& m_time;
     TDisplayLabel& m_message;
     TVrPercentPie& m_pie;
+    std::vector<TDisplayLabel*> m_others;
     QColor m_keyColour = Qt::black;
     bool m_transparent = false;
     // Held while the window is transparent: the X server reports a compositor come or gone.

@@ -109,6 +109,17 @@ TFmDisplay::TFmDisplay(quorvane::IDisplaySource& source, quorvane::TDisplayGeome
     PieChart->AddSegment(Qt::black, 25.0);
     PieChart->SetTransparent(true);
 
+    // Made last, so it lies under nothing; hidden until a cue's title is given.
+    m_cueTitle = new TDisplayLabel(QString(), this);
+    m_cueTitle->setObjectName(QStringLiteral("lblCueTitle"));
+    m_cueTitle->SetBaseFont(LabelFont());
+    m_cueTitle->SetTextColour(QColor(128, 0, 128));
+    m_cueTitle->SetBackColour(Qt::black);
+    m_cueTitle->SetTextAlignment(Qt::AlignCenter);
+    m_cueTitle->SetFit(TDisplayLabel::TFit::OneLine);
+    m_cueTitle->hide();
+    m_colourKey->AddLabel(*m_cueTitle);
+
     ApplyLayout();
 }
 
@@ -144,6 +155,22 @@ void TFmDisplay::SetMessageCaption(const std::string& text) {
     ShowMessageCaption(QString::fromStdString(text));
 }
 
+void TFmDisplay::SetCueTitle(const QString& title) {
+    if (title == m_cueTitleText)
+        return;
+    m_cueTitleText = title;
+    m_cueTitle->setAccessibleName(title);
+    PresentCaptions();
+    ArrangeDisplay();
+}
+
+int TFmDisplay::CueTitleHeight() const {
+    if (m_cueTitleText.isEmpty())
+        return 0;
+    // A title in a large message font must leave the time its room.
+    return std::min(m_cueTitle->LineHeight(), height() / 4);
+}
+
 void TFmDisplay::SetMessageColour(Colour colour) {
     m_messageColour = ToQColor(colour);
     PresentCaptions();
@@ -158,6 +185,7 @@ void TFmDisplay::SetBackColour(Colour colour, bool transparent) {
     const QColor key = ToQColor(colour);
     LaTime->SetBackColour(key);
     lblMessage->SetBackColour(key);
+    m_cueTitle->SetBackColour(key);
     m_colourKey->Set(key, transparent);
 }
 
@@ -167,7 +195,8 @@ void TFmDisplay::ArrangeDisplay() {
     for (int pass = 0; pass < 2; ++pass) {
         const int digitHeight = LaTime->LineHeight();
         m_layout = quorvane::ArrangeLayout(m_layout, m_source.MessageMode(),
-                                           m_source.MessageText().empty(), height(), digitHeight,
+                                           m_source.MessageText().empty(),
+                                           height() - CueTitleHeight(), digitHeight,
                                            PieChart->height());
         ApplyLayout();
         if (LaTime->LineHeight() == digitHeight)
@@ -199,6 +228,7 @@ void TFmDisplay::ApplyDisplayFonts() {
     SetLabelFits();
     apply(*LaTime, m_source.TimeFont(installed));
     apply(*lblMessage, m_source.MessageFont(installed));
+    apply(*m_cueTitle, m_source.MessageFont(installed));
     // The pie sits on the middle of the digits, which moves with the time font.
     ArrangeDisplay();
     // So that the new fonts show at once; repaints only, so that neither the operator's next key
@@ -248,6 +278,9 @@ void TFmDisplay::PresentCaptions() {
     lblMessage->SetTextColour(effects.Attention ? alert : m_messageColour);
     LaTime->SetCaption(time);
     lblMessage->SetCaption(message);
+    // Blackout and the blink's dark half take the title with the rest; its line stays.
+    m_cueTitle->SetTextColour(effects.Attention ? alert : m_messageColour);
+    m_cueTitle->SetCaption(effects.Hidden ? QString() : m_cueTitleText);
     if (dark != m_dark) {
         m_dark = dark;
         UpdateTimePie(true);
@@ -283,12 +316,22 @@ int TFmDisplay::ShapeRebuilds() const {
 }
 
 void TFmDisplay::ApplyLayout() {
-    const quorvane::TLabelBands bands = quorvane::DockLabels(m_layout, height());
+    // The cue's title takes a line at the top; the labels share what is below it.
+    const int top = CueTitleHeight();
+    quorvane::TLabelBands bands = quorvane::DockLabels(m_layout, height() - top);
+    bands.Time.Top += top;
+    bands.Message.Top += top;
     PlaceLabel(*LaTime, m_layout.Time, bands.Time, width());
     PlaceLabel(*lblMessage, m_layout.Message, bands.Message, width());
+    const QRect title(0, 0, width(), top);
+    if (m_cueTitle->geometry() != title)
+        m_cueTitle->setGeometry(title);
+    if (m_cueTitle->isHidden() == (top > 0))
+        m_cueTitle->setVisible(top > 0);
     LaTime->UpdateFit();
     lblMessage->UpdateFit();
-    const QRect pie(kPieLeft, m_layout.PieTop, PieChart->width(), PieChart->height());
+    m_cueTitle->UpdateFit();
+    const QRect pie(kPieLeft, m_layout.PieTop + top, PieChart->width(), PieChart->height());
     if (PieChart->geometry() != pie)
         PieChart->setGeometry(pie);
 }

@@ -57,6 +57,10 @@ public:
     // cbBorderlessClick: the border follows "Borderless Window" while the window is normal.
     void ApplyBorder() override;
     void ApplyOperatorEffects() override;
+    // The line above the time with the current cue's title, in the message's font and colour;
+    // an empty title takes the line away.
+    void SetCueTitle(const QString& title);
+    TDisplayLabel* CueTitleLabel() const { return m_cueTitle; }
     // "Fit Time To Window" and "Fit Message To Window": the labels' text follows their size, or
     // keeps the size set in points.
     void ApplyFitting();
@@ -110,6 +114,8 @@ protected:
 private:
     void FormShow();
     void ApplyLayout();
+    // The height of the cue title's line; 0 without a title.
+    int CueTitleHeight() const;
     void SetLabelFits();
     void UpdateTimePie(bool needsTimeText);
     // What the state shows goes through these, so that blackout and attention can stand over it.
@@ -119,6 +125,8 @@ private:
 
     quorvane::IDisplaySource& m_source;
     quorvane::TDisplayLayout m_layout;
+    TDisplayLabel* m_cueTitle = nullptr;
+    QString m_cueTitleText;
     // What the engine last asked the labels to show.
     QString m_timeCaption = QStringLiteral("00:00:00");
     QString m_messageCaption = QStringLiteral("Message");

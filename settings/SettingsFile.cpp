@@ -80,26 +80,32 @@ TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
 }
 
 void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow,
-                      TRemoteSettings* remote) {
+                      TRemoteSettings* remote, TShowSettings* show) {
     const TIniDocument document = DocumentAt(path);
     LoadSettings(document, engine, mainWindow);
     if (remote)
         *remote = LoadRemoteSettings(document);
+    if (show)
+        *show = LoadShowSettings(document);
 }
 
 void SaveSettingsFile(const std::string& path, TTimerEngine& engine, const TWindowPlace& mainWindow,
-                      bool displayMaximised, const TRemoteSettings* remote) {
+                      bool displayMaximised, const TRemoteSettings* remote,
+                      const TShowSettings* show) {
     TIniDocument document = DocumentAt(path);
     SaveSettings(document, engine, mainWindow, displayMaximised);
     if (remote)
         SaveRemoteSettings(document, *remote);
+    if (show)
+        SaveShowSettings(document, *show);
     ReplaceFileContent(path, document.SaveToBytes(), ReadersOf(document));
 }
 
 std::optional<TRecoveredSave>
 SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPath,
                           TTimerEngine& engine, const TWindowPlace& mainWindow,
-                          bool displayMaximised, const TRemoteSettings* remote) {
+                          bool displayMaximised, const TRemoteSettings* remote,
+                          const TShowSettings* show) {
     std::optional<std::string> failure;
     TIniDocument document;
     try {
@@ -110,6 +116,8 @@ SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPa
     SaveSettings(document, engine, mainWindow, displayMaximised);
     if (remote)
         SaveRemoteSettings(document, *remote);
+    if (show)
+        SaveShowSettings(document, *show);
     const std::string content = document.SaveToBytes();
     const FileReaders readers = ReadersOf(document);
     if (!failure) {

@@ -51,8 +51,11 @@ public:
     TShowRunner& operator=(const TShowRunner&) = delete;
 
     // The previous and the next cue that is not skipped; Run Next loads the next one and runs it.
-    TCommand actPrevious{"Previous Cue", "", false}, actNext{"Next Cue", "", false},
-        actRunNext{"Run Next Cue", "", false};
+    // Their keys are the page keys a presenter's clicker sends, with Ctrl, so that a clicker
+    // meant for the slides never moves the show.
+    TCommand actPrevious{"Previous Cue", "Ctrl+PgUp", false},
+        actNext{"Next Cue", "Ctrl+PgDown", false},
+        actRunNext{"Run Next Cue", "Ctrl+Shift+PgDown", false};
 
     // Tells observers that the current or next cue, the actual times or the offset may have
     // changed; an observer compares what it reads.

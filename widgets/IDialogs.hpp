@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -17,6 +18,15 @@ public:
     virtual std::optional<QColor> ChooseColour(QWidget* parent, const QColor& initial) = 0;
     // The file-open dialog prepared with `fileName`, without a filter; nothing when cancelled.
     virtual std::optional<QString> OpenFileName(QWidget* parent, const QString& fileName) = 0;
+    // The file dialogs of a show file, which offer CSV files first; nothing when cancelled.
+    virtual std::optional<QString> OpenShowFileName(QWidget* parent, const QString& fileName) = 0;
+    virtual std::optional<QString> SaveShowFileName(QWidget* parent, const QString& fileName) = 0;
+    // A choice of one of `items`, `current` chosen at first; its index, nothing when cancelled.
+    virtual std::optional<int> ChooseItem(QWidget* parent, const QString& title,
+                                          const QString& label, const QStringList& items,
+                                          int current) = 0;
+    // A question answered Yes or No; No when the box is closed.
+    virtual bool Confirm(QWidget* parent, const QString& title, const QString& text) = 0;
     // Message boxes with an OK button.
     virtual void Information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void Warning(QWidget* parent, const QString& title, const QString& text) = 0;

@@ -47,7 +47,8 @@ struct OperatorCommands : ControlWindowTest {
 QStringList ItemNames(const QMenu* menu) {
     QStringList names;
     for (const QAction* a : menu->actions())
-        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        if (a->isVisible())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
     return names;
 }
 

@@ -22,6 +22,10 @@ struct FakeDialogs : IDialogs {
     std::vector<QColor> colourRequests;
     std::vector<QString> fileRequests;
     std::vector<Box> boxes;
+    // A negative index cancels that choice; a question without an answer is answered No.
+    std::deque<int> itemAnswers;
+    std::vector<QStringList> itemRequests;
+    std::deque<bool> confirmAnswers;
     // Runs inside each dialog, while it would be open.
     std::function<void()> whileOpen;
 
@@ -45,6 +49,33 @@ struct FakeDialogs : IDialogs {
         fileAnswers.pop_front();
         if (answer.isEmpty())
             return std::nullopt;
+        return answer;
+    }
+    std::optional<QString> OpenShowFileName(QWidget* parent, const QString& fileName) override {
+        return OpenFileName(parent, fileName);
+    }
+    std::optional<QString> SaveShowFileName(QWidget* parent, const QString& fileName) override {
+        return OpenFileName(parent, fileName);
+    }
+    std::optional<int> ChooseItem(QWidget*, const QString&, const QString&,
+                                  const QStringList& items, int) override {
+        itemRequests.push_back(items);
+        Open();
+        if (itemAnswers.empty())
+            return std::nullopt;
+        const int answer = itemAnswers.front();
+        itemAnswers.pop_front();
+        if (answer < 0)
+            return std::nullopt;
+        return answer;
+    }
+    bool Confirm(QWidget*, const QString& title, const QString& text) override {
+        boxes.push_back({QStringLiteral("question"), title, text});
+        Open();
+        if (confirmAnswers.empty())
+            return false;
+        const bool answer = confirmAnswers.front();
+        confirmAnswers.pop_front();
         return answer;
     }
     void Information(QWidget*, const QString& title, const QString& text) override {

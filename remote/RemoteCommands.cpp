@@ -257,14 +257,36 @@ const std::array<TRemoteCommand, 16> kCommands{{
     {"fitmessage", "/api/fitmessage", "/quorvane/fitmessage", kSwitchArguments, kOscOn,
      ControlEnabled<&TControls::cbFitMessage>, RunSwitch<&TControls::cbFitMessage>,
      "fitting the message cannot be switched now"},
-    {"next", "/api/next", "/quorvane/next", {}, {}, RunnerEnabled<&TShowRunner::actNext>,
-     RunRunner<&TShowRunner::actNext>, "there is no next cue", nullptr, true},
-    {"previous", "/api/previous", "/quorvane/previous", {}, {},
-     RunnerEnabled<&TShowRunner::actPrevious>, RunRunner<&TShowRunner::actPrevious>,
-     "there is no previous cue", nullptr, true},
-    {"runnext", "/api/runnext", "/quorvane/runnext", {}, {},
-     RunnerEnabled<&TShowRunner::actRunNext>, RunRunner<&TShowRunner::actRunNext>,
-     "there is no next cue", nullptr, true},
+    {"next",
+     "/api/next",
+     "/quorvane/next",
+     {},
+     {},
+     RunnerEnabled<&TShowRunner::actNext>,
+     RunRunner<&TShowRunner::actNext>,
+     "there is no next cue",
+     nullptr,
+     true},
+    {"previous",
+     "/api/previous",
+     "/quorvane/previous",
+     {},
+     {},
+     RunnerEnabled<&TShowRunner::actPrevious>,
+     RunRunner<&TShowRunner::actPrevious>,
+     "there is no previous cue",
+     nullptr,
+     true},
+    {"runnext",
+     "/api/runnext",
+     "/quorvane/runnext",
+     {},
+     {},
+     RunnerEnabled<&TShowRunner::actRunNext>,
+     RunRunner<&TShowRunner::actRunNext>,
+     "there is no next cue",
+     nullptr,
+     true},
     {"load", "/api/load", "/quorvane/load", kCueArguments, kOscCue, LoadEnabled, RunLoad,
      "no show is open", LoadRefusal, true, true},
 }};
@@ -379,7 +401,8 @@ TRemoteAnswer RunRemoteCommand(const TRemoteTarget& target, const TRemoteCommand
         for (const TRemoteArgument& argument : command.Arguments)
             names << QLatin1Char('"') + Name(argument.Name) + QLatin1Char('"');
         if (arguments.size() != 1)
-            return {400, QStringLiteral("give exactly one of %1").arg(names.join(QStringLiteral(", ")))};
+            return {400,
+                    QStringLiteral("give exactly one of %1").arg(names.join(QStringLiteral(", ")))};
     } else {
         // Times not given stay as they are; any other argument is what the command is for.
         for (const TRemoteArgument& argument : command.Arguments)

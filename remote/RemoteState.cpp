@@ -61,8 +61,8 @@ const char* EndActionName(CueEndAction action) {
 QJsonValue ClockTime(std::optional<std::int64_t> seconds) {
     if (!seconds)
         return QJsonValue::Null;
-    const auto ofDay = static_cast<std::int32_t>((*seconds % kSecondsPerDay + kSecondsPerDay) %
-                                                 kSecondsPerDay);
+    const auto ofDay =
+        static_cast<std::int32_t>((*seconds % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
     return QString::fromStdString(TimeOfDayText(ofDay));
 }
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <cstring>
 #include <lo/lo.h>
-#include <span>
 #include <netinet/in.h>
+#include <span>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -82,7 +82,8 @@ QString TRemoteControl::Apply(const TRemoteSettings& settings) {
     m_offsetTimer.stop();
     if (!settings.Enabled)
         return {};
-    auto server = std::make_unique<TRemoteServer>(TRemoteTarget(m_engine, m_show), m_guard, settings);
+    auto server =
+        std::make_unique<TRemoteServer>(TRemoteTarget(m_engine, m_show), m_guard, settings);
     QString error = server->Listen();
     if (!error.isEmpty())
         return error;

@@ -54,8 +54,8 @@ public:
     QString Listen();
     quint16 Port() const { return m_port; }
 
-    // Reads the engine's and the show's state; when it differs from the last one, the sequence number grows and
-    // the changed fields go to every WebSocket client.
+    // Reads the engine's and the show's state; when it differs from the last one, the sequence
+    // number grows and the changed fields go to every WebSocket client.
     void Publish();
     // The last published state with its sequence number.
     QJsonObject State();

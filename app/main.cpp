@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     sound.SetEndHandlers([&window] { window.Engine().TimingSoundEnded(); },
                          [&window] { window.Engine().EndSoundEnded(); });
     // The remote control goes before the window whose engine it drives.
-    quorvane::TRemoteControl remote(window.Engine());
+    quorvane::TRemoteControl remote(window.Engine(), &window.ShowDocument());
     window.SetRemoteControl(&remote);
     live = &window;
     if (closeRequested) {

@@ -2,13 +2,17 @@
 
 #include "RemoteCommands.hpp"
 
+#include "ShowDocument.hpp"
 #include "TimeSplit.hpp"
 
 #include <QGuiApplication>
 #include <QJsonValue>
 #include <QScreen>
+#include <QStringList>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace quorvane {
@@ -33,31 +37,39 @@ constexpr std::array<std::string_view, 1> kOscText{"text"};
 constexpr std::array<std::string_view, 1> kOscStart{"start"};
 constexpr std::array<std::string_view, 1> kOscName{"name"};
 constexpr std::array<std::string_view, 1> kOscOn{"on"};
+// A cue by its number or by its title; the title's limit is the one the show's own editor keeps.
+constexpr std::array<TRemoteArgument, 2> kCueArguments{
+    {{"number", Kind::Number, std::numeric_limits<int>::max()},
+     {"title", Kind::Text, static_cast<int>(kLongestCueTitle)}}};
+constexpr std::array<std::string_view, 2> kOscCue{"number", "title"};
 
-template <TCommand TTimerEngine::*Action> bool ActionEnabled(const TTimerEngine& engine) {
-    return (engine.*Action).Enabled();
+template <TCommand TTimerEngine::*Action> bool ActionEnabled(const TRemoteTarget& target) {
+    return (target.Engine.*Action).Enabled();
 }
 
-template <TCommand TTimerEngine::*Action> void RunAction(TTimerEngine& engine, const QJsonObject&) {
-    (engine.*Action).Execute();
+template <TCommand TTimerEngine::*Action>
+void RunAction(const TRemoteTarget& target, const QJsonObject&) {
+    (target.Engine.*Action).Execute();
 }
 
 // The overlay's command, which the engine carries as a reference.
-bool ClearEnabled(const TTimerEngine& engine) {
-    return engine.MessageOverlay.actMessageClear.Enabled();
+bool ClearEnabled(const TRemoteTarget& target) {
+    return target.Engine.MessageOverlay.actMessageClear.Enabled();
 }
 
-void RunClear(TTimerEngine& engine, const QJsonObject&) {
-    engine.MessageOverlay.actMessageClear.Execute();
+void RunClear(const TRemoteTarget& target, const QJsonObject&) {
+    target.Engine.MessageOverlay.actMessageClear.Execute();
 }
 
-bool MessageEnabled(const TTimerEngine& engine) {
+bool MessageEnabled(const TRemoteTarget& target) {
+    const TTimerEngine& engine = target.Engine;
     // The operator can send only while the editor takes text and the display window shows.
     return engine.Controls.edtMessageText.Enabled() && engine.Display() &&
            engine.Display()->IsVisible();
 }
 
-void RunMessage(TTimerEngine& engine, const QJsonObject& arguments) {
+void RunMessage(const TRemoteTarget& target, const QJsonObject& arguments) {
+    TTimerEngine& engine = target.Engine;
     // Typed into the editor and sent, as the operator does it; the editor then gets back what the
     // operator had typed and not yet sent. Send takes the editor's text once, so the display keeps
     // the remote's message, and the text put back re-enables Send, which stays off while a message
@@ -71,8 +83,8 @@ void RunMessage(TTimerEngine& engine, const QJsonObject& arguments) {
         engine.actMessageSend.SetEnabled(false);
 }
 
-bool TimesEnabled(const TTimerEngine& engine) {
-    const TControls& c = engine.Controls;
+bool TimesEnabled(const TRemoteTarget& target) {
+    const TControls& c = target.Engine.Controls;
     return c.EdStartHours.Enabled() && c.EdWarnHours.Enabled() && c.EdAutoPauseHours.Enabled();
 }
 
@@ -84,8 +96,8 @@ void TypeTime(TSpinEdit& hours, TSpinEdit& minutes, TSpinEdit& seconds, int valu
     seconds.SetText(std::to_string(time.Seconds));
 }
 
-void RunTimes(TTimerEngine& engine, const QJsonObject& arguments) {
-    TControls& c = engine.Controls;
+void RunTimes(const TRemoteTarget& target, const QJsonObject& arguments) {
+    TControls& c = target.Engine.Controls;
     const auto typed = [&arguments](const char* name, TSpinEdit& h, TSpinEdit& m, TSpinEdit& s) {
         const QJsonValue value = arguments.value(QLatin1String(name));
         if (!value.isUndefined())
@@ -96,15 +108,15 @@ void RunTimes(TTimerEngine& engine, const QJsonObject& arguments) {
     typed("autoPause", c.EdAutoPauseHours, c.EdAutoPauseMinutes, c.EdAutoPauseSeconds);
 }
 
-template <auto Control> bool ControlEnabled(const TTimerEngine& engine) {
-    return (engine.Controls.*Control).Enabled();
+template <auto Control> bool ControlEnabled(const TRemoteTarget& target) {
+    return (target.Engine.Controls.*Control).Enabled();
 }
 
 // A check box or check item set as the operator sets it: clicked when it is not as wanted, so
 // what a click starts (full screen, fitting) follows.
 template <TCheck TControls::*Check>
-void RunSwitch(TTimerEngine& engine, const QJsonObject& arguments) {
-    TCheck& check = engine.Controls.*Check;
+void RunSwitch(const TRemoteTarget& target, const QJsonObject& arguments) {
+    TCheck& check = target.Engine.Controls.*Check;
     if (check.Checked() != arguments.value(QLatin1String("on")).toBool())
         check.Click();
 }
@@ -115,9 +127,9 @@ QString ScreenName(const QJsonObject& arguments) {
 
 // The menu offers the connected screens, "As Placed" and the chosen one, connected or not; a
 // name the menu does not offer is most likely mistyped, and would leave the window as placed.
-QString ScreenRefusal(const TTimerEngine& engine, const QJsonObject& arguments) {
+QString ScreenRefusal(const TRemoteTarget& target, const QJsonObject& arguments) {
     const QString name = ScreenName(arguments);
-    if (name.isEmpty() || name.toStdString() == engine.Controls.MnDisplayScreen.Text())
+    if (name.isEmpty() || name.toStdString() == target.Engine.Controls.MnDisplayScreen.Text())
         return {};
     for (const TConnectedScreen& screen : ConnectedScreens())
         if (screen.Name == name)
@@ -125,11 +137,62 @@ QString ScreenRefusal(const TTimerEngine& engine, const QJsonObject& arguments) 
     return QStringLiteral("no screen named \"%1\" is connected").arg(name);
 }
 
-void RunScreen(TTimerEngine& engine, const QJsonObject& arguments) {
-    engine.Controls.MnDisplayScreen.SetText(ScreenName(arguments).toStdString());
+void RunScreen(const TRemoteTarget& target, const QJsonObject& arguments) {
+    target.Engine.Controls.MnDisplayScreen.SetText(ScreenName(arguments).toStdString());
 }
 
-const std::array<TRemoteCommand, 12> kCommands{{
+// ---- the show ---------------------------------------------------------------------------------
+
+// The runner's own commands, as the operator's Previous, Next and Run Next buttons run them.
+template <TCommand TShowRunner::*Action> bool RunnerEnabled(const TRemoteTarget& target) {
+    TShowDocument* show = target.OpenShow();
+    return show && (show->Runner().*Action).Enabled();
+}
+
+template <TCommand TShowRunner::*Action>
+void RunRunner(const TRemoteTarget& target, const QJsonObject&) {
+    if (TShowDocument* show = target.OpenShow())
+        (show->Runner().*Action).Execute();
+}
+
+bool LoadEnabled(const TRemoteTarget& target) {
+    return target.OpenShow() != nullptr;
+}
+
+// The cue the arguments name: by its number, or the first cue whose whole title is the one
+// given, letters compared without case: a title typed on a controller's keypad or into a
+// button's label rarely has the capitals of the show file.
+std::optional<std::size_t> NamedCue(const TShow& show, const QJsonObject& arguments) {
+    const QJsonValue number = arguments.value(QLatin1String("number"));
+    if (!number.isUndefined())
+        return show.IndexOfNumber(static_cast<std::size_t>(number.toDouble()));
+    const QString title = arguments.value(QLatin1String("title")).toString();
+    for (std::size_t i = 0; i < show.Count(); ++i)
+        if (QString::fromStdString(show.Cues[i].Title).compare(title, Qt::CaseInsensitive) == 0)
+            return i;
+    return std::nullopt;
+}
+
+QString LoadRefusal(const TRemoteTarget& target, const QJsonObject& arguments) {
+    const TShowDocument* show = target.OpenShow();
+    if (!show || NamedCue(show->Show(), arguments))
+        return {};
+    const QJsonValue number = arguments.value(QLatin1String("number"));
+    if (!number.isUndefined())
+        return QStringLiteral("no cue is numbered %1").arg(static_cast<qint64>(number.toDouble()));
+    return QStringLiteral("no cue is titled \"%1\"")
+        .arg(arguments.value(QLatin1String("title")).toString());
+}
+
+void RunLoad(const TRemoteTarget& target, const QJsonObject& arguments) {
+    TShowDocument* show = target.OpenShow();
+    if (!show)
+        return;
+    if (const auto index = NamedCue(show->Show(), arguments))
+        show->Runner().Load(*index);
+}
+
+const std::array<TRemoteCommand, 16> kCommands{{
     {"run",
      "/api/run",
      "/quorvane/run",
@@ -194,6 +257,38 @@ const std::array<TRemoteCommand, 12> kCommands{{
     {"fitmessage", "/api/fitmessage", "/quorvane/fitmessage", kSwitchArguments, kOscOn,
      ControlEnabled<&TControls::cbFitMessage>, RunSwitch<&TControls::cbFitMessage>,
      "fitting the message cannot be switched now"},
+    {"next",
+     "/api/next",
+     "/quorvane/next",
+     {},
+     {},
+     RunnerEnabled<&TShowRunner::actNext>,
+     RunRunner<&TShowRunner::actNext>,
+     "there is no next cue",
+     nullptr,
+     true},
+    {"previous",
+     "/api/previous",
+     "/quorvane/previous",
+     {},
+     {},
+     RunnerEnabled<&TShowRunner::actPrevious>,
+     RunRunner<&TShowRunner::actPrevious>,
+     "there is no previous cue",
+     nullptr,
+     true},
+    {"runnext",
+     "/api/runnext",
+     "/quorvane/runnext",
+     {},
+     {},
+     RunnerEnabled<&TShowRunner::actRunNext>,
+     RunRunner<&TShowRunner::actRunNext>,
+     "there is no next cue",
+     nullptr,
+     true},
+    {"load", "/api/load", "/quorvane/load", kCueArguments, kOscCue, LoadEnabled, RunLoad,
+     "no show is open", LoadRefusal, true, true},
 }};
 
 template <typename Key> const TRemoteCommand* Find(std::string_view wanted, Key key) {
@@ -224,6 +319,15 @@ QString ArgumentError(const TRemoteArgument& argument, const QJsonValue& value) 
         if (!value.isDouble() || std::floor(seconds) != seconds || seconds < 0 ||
             seconds > argument.Maximum)
             return QStringLiteral("\"%1\" must be whole seconds from 0 to %2")
+                .arg(name)
+                .arg(argument.Maximum);
+        return {};
+    }
+    if (argument.Type == Kind::Number) {
+        const double number = value.toDouble(0.0);
+        if (!value.isDouble() || std::floor(number) != number || number < 1 ||
+            number > argument.Maximum)
+            return QStringLiteral("\"%1\" must be a whole number from 1 to %2")
                 .arg(name)
                 .arg(argument.Maximum);
         return {};
@@ -275,7 +379,11 @@ const TRemoteCommand* RemoteCommandAtOscAddress(std::string_view address) {
     return Find(address, &TRemoteCommand::OscAddress);
 }
 
-TRemoteAnswer RunRemoteCommand(TTimerEngine& engine, const TRemoteCommand& command,
+TShowDocument* TRemoteTarget::OpenShow() const {
+    return Show && Show->IsOpen() ? Show : nullptr;
+}
+
+TRemoteAnswer RunRemoteCommand(const TRemoteTarget& target, const TRemoteCommand& command,
                                const QJsonObject& arguments) {
     for (auto it = arguments.begin(); it != arguments.end(); ++it) {
         const TRemoteArgument* found = nullptr;
@@ -288,18 +396,29 @@ TRemoteAnswer RunRemoteCommand(TTimerEngine& engine, const TRemoteCommand& comma
         if (!error.isEmpty())
             return {400, error};
     }
-    // Times not given stay as they are; any other argument is what the command is for.
-    for (const TRemoteArgument& argument : command.Arguments)
-        if (argument.Type != Kind::Seconds && !arguments.contains(Name(argument.Name)))
-            return {400, QStringLiteral("\"%1\" is missing").arg(Name(argument.Name))};
-    if (!command.Enabled(engine))
+    if (command.OneOf) {
+        QStringList names;
+        for (const TRemoteArgument& argument : command.Arguments)
+            names << QLatin1Char('"') + Name(argument.Name) + QLatin1Char('"');
+        if (arguments.size() != 1)
+            return {400,
+                    QStringLiteral("give exactly one of %1").arg(names.join(QStringLiteral(", ")))};
+    } else {
+        // Times not given stay as they are; any other argument is what the command is for.
+        for (const TRemoteArgument& argument : command.Arguments)
+            if (argument.Type != Kind::Seconds && !arguments.contains(Name(argument.Name)))
+                return {400, QStringLiteral("\"%1\" is missing").arg(Name(argument.Name))};
+    }
+    if (command.NeedsShow && !target.OpenShow())
+        return {409, QStringLiteral("no show is open")};
+    if (!command.Enabled(target))
         return {409, QString::fromUtf8(command.DisabledReason)};
     if (command.Refusal) {
-        QString refusal = command.Refusal(engine, arguments);
+        QString refusal = command.Refusal(target, arguments);
         if (!refusal.isEmpty())
             return {409, std::move(refusal)};
     }
-    command.Run(engine, arguments);
+    command.Run(target, arguments);
     return {};
 }
 

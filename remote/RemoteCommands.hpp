@@ -13,6 +13,21 @@
 
 namespace quorvane {
 
+class TShowDocument;
+
+// What remote commands act on: the engine, and the show document when the program has one. It
+// converts from the engine alone, for a remote without shows.
+struct TRemoteTarget {
+    TRemoteTarget(TTimerEngine& engine, TShowDocument* show = nullptr)
+        : Engine(engine)
+        , Show(show) {}
+    TTimerEngine& Engine;
+    TShowDocument* Show;
+
+    // The show document when a show is open, null otherwise.
+    TShowDocument* OpenShow() const;
+};
+
 // One argument of a remote command, with its limits.
 struct TRemoteArgument {
     enum class Kind {
@@ -20,10 +35,11 @@ struct TRemoteArgument {
         Name,    // one line, which may be empty
         Seconds, // whole seconds
         Flag,    // true or false; over OSC also the integers 1 and 0
+        Number,  // a whole number from 1 to Maximum
     };
     std::string_view Name;
     Kind Type;
-    int Maximum; // seconds: the largest value; texts: the most characters; flags: unused
+    int Maximum; // seconds, numbers: the largest value; texts: the most characters; flags: unused
 };
 
 // One remote command, the same over HTTP, WebSocket and OSC.
@@ -34,13 +50,18 @@ struct TRemoteCommand {
     std::span<const TRemoteArgument> Arguments;
     std::span<const std::string_view> OscArguments;
     // Whether the operator's own control for it is enabled now.
-    bool (*Enabled)(const TTimerEngine& engine);
+    bool (*Enabled)(const TRemoteTarget& target);
     // Runs it as the operator's action; the arguments have been checked.
-    void (*Run)(TTimerEngine& engine, const QJsonObject& arguments);
+    void (*Run)(const TRemoteTarget& target, const QJsonObject& arguments);
     const char* DisabledReason;
     // Why the command cannot take these (checked) arguments now, when it cannot; null for the
     // commands that take whatever passes the argument check.
-    QString (*Refusal)(const TTimerEngine& engine, const QJsonObject& arguments) = nullptr;
+    QString (*Refusal)(const TRemoteTarget& target, const QJsonObject& arguments) = nullptr;
+    // A command of the show: refused with its own reason while no show is open.
+    bool NeedsShow = false;
+    // Exactly one of the arguments is given, whichever names the thing best for the caller;
+    // over OSC the one argument goes to the first of `OscArguments` that takes its type.
+    bool OneOf = false;
 };
 
 std::span<const TRemoteCommand> RemoteCommands();
@@ -59,7 +80,7 @@ QList<TConnectedScreen> ConnectedScreens();
 
 // Checks `arguments` (every key must be one of the command's, every value of its kind and in its
 // range) and, when the command is enabled, runs it: 200, 400 or 409.
-TRemoteAnswer RunRemoteCommand(TTimerEngine& engine, const TRemoteCommand& command,
+TRemoteAnswer RunRemoteCommand(const TRemoteTarget& target, const TRemoteCommand& command,
                                const QJsonObject& arguments);
 
 } // namespace quorvane

@@ -2,7 +2,9 @@
 
 #include "RemoteState.hpp"
 
+#include "CueTimeText.hpp"
 #include "RemoteCommands.hpp"
+#include "ShowDocument.hpp"
 
 #include <QJsonArray>
 
@@ -42,7 +44,83 @@ const char* DisplayModeName(DisplayMode mode) {
     return "steady";
 }
 
+const char* EndActionName(CueEndAction action) {
+    switch (action) {
+    case CueEndAction::None:
+        return "none";
+    case CueEndAction::LoadNext:
+        return "loadnext";
+    case CueEndAction::RunNext:
+        return "runnext";
+    }
+    return "none";
+}
+
+// A time on the schedule's scale as the clock on the wall shows it: past midnight the scale
+// goes on counting, the clock starts again.
+QJsonValue ClockTime(std::optional<std::int64_t> seconds) {
+    if (!seconds)
+        return QJsonValue::Null;
+    const auto ofDay =
+        static_cast<std::int32_t>((*seconds % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay);
+    return QString::fromStdString(TimeOfDayText(ofDay));
+}
+
+QJsonValue Seconds(std::optional<std::int32_t> seconds) {
+    return seconds ? QJsonValue(*seconds) : QJsonValue(QJsonValue::Null);
+}
+
+qint64 NumberOf(std::optional<std::size_t> index) {
+    return index ? static_cast<qint64>(CueNumber(*index)) : 0;
+}
+
 } // namespace
+
+QJsonValue RemoteShowJson(TShowDocument* document) {
+    if (!document || !document->IsOpen())
+        return QJsonValue::Null;
+    TShowRunner& runner = document->Runner();
+    const TShow& show = runner.Show();
+    const std::vector<std::optional<TCueSlot>> schedule = ScheduleOf(show);
+    const std::vector<TActualTimes>& actual = runner.Actual();
+    QJsonArray cues;
+    for (std::size_t i = 0; i < show.Count(); ++i) {
+        const TCue& cue = show.Cues[i];
+        const std::optional<TCueSlot>& slot = i < schedule.size() ? schedule[i] : std::nullopt;
+        const TActualTimes times = i < actual.size() ? actual[i] : TActualTimes{};
+        QJsonObject json;
+        json[QLatin1String("number")] = static_cast<qint64>(CueNumber(i));
+        json[QLatin1String("title")] = FromBytes(cue.Title);
+        json[QLatin1String("speaker")] = FromBytes(cue.Speaker);
+        json[QLatin1String("duration")] =
+            cue.EndsAt ? QJsonValue(QJsonValue::Null) : QJsonValue(cue.Duration);
+        json[QLatin1String("endsAt")] =
+            cue.EndsAt ? ClockTime(*cue.EndsAt) : QJsonValue(QJsonValue::Null);
+        json[QLatin1String("warning")] = Seconds(cue.Warning);
+        json[QLatin1String("scheduledStart")] =
+            slot ? ClockTime(slot->Start) : QJsonValue(QJsonValue::Null);
+        json[QLatin1String("scheduledEnd")] =
+            slot ? ClockTime(slot->End) : QJsonValue(QJsonValue::Null);
+        json[QLatin1String("actualStart")] = ClockTime(times.Start);
+        json[QLatin1String("actualEnd")] = ClockTime(times.End);
+        json[QLatin1String("endAction")] = QLatin1String(EndActionName(cue.EndAction));
+        json[QLatin1String("skip")] = cue.Skip;
+        cues.push_back(json);
+    }
+    // The file's name only: the folders say nothing to a viewer and much about the computer.
+    const std::string& path = document->Path();
+    const std::optional<std::int64_t> offset = runner.Offset();
+    QJsonObject json;
+    json[QLatin1String("file")] =
+        path.empty() ? QJsonValue(QJsonValue::Null)
+                     : QJsonValue(FromBytes(path.substr(path.find_last_of('/') + 1)));
+    json[QLatin1String("current")] = NumberOf(runner.Current());
+    json[QLatin1String("next")] = NumberOf(runner.NextIndex());
+    json[QLatin1String("offset")] =
+        offset ? QJsonValue(static_cast<qint64>(*offset)) : QJsonValue(QJsonValue::Null);
+    json[QLatin1String("cues")] = cues;
+    return json;
+}
 
 QString ColourText(Colour colour) {
     const unsigned red = colour & 0xFFu;
@@ -55,7 +133,8 @@ QString ColourText(Colour colour) {
         .toUpper();
 }
 
-QJsonObject RemoteStateJson(const TTimerEngine& engine) {
+QJsonObject RemoteStateJson(const TRemoteTarget& target) {
+    const TTimerEngine& engine = target.Engine;
     const TControls& c = engine.Controls;
     const TCounterEngine& k = engine.Counter;
     const int mode = static_cast<int>(engine.CounterMode());
@@ -100,7 +179,7 @@ QJsonObject RemoteStateJson(const TTimerEngine& engine) {
     QJsonObject commands;
     for (const TRemoteCommand& command : RemoteCommands())
         commands[QLatin1String(command.Name.data(), static_cast<qsizetype>(command.Name.size()))] =
-            command.Enabled(engine);
+            command.Enabled(target);
 
     QJsonObject json;
     json[QLatin1String("time")] = FromBytes(k.TimeText);
@@ -124,6 +203,7 @@ QJsonObject RemoteStateJson(const TTimerEngine& engine) {
     json[QLatin1String("pie")] = pie;
     json[QLatin1String("screens")] = screens;
     json[QLatin1String("commands")] = commands;
+    json[QLatin1String("show")] = RemoteShowJson(target.Show);
     return json;
 }
 

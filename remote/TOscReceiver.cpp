@@ -15,6 +15,7 @@
 #include <cstring>
 #include <lo/lo.h>
 #include <netinet/in.h>
+#include <span>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +41,7 @@ QJsonValue OscValue(TRemoteArgument::Kind kind, char type, const lo_arg* value) 
         return type == LO_STRING ? QJsonValue(QString::fromUtf8(&value->s))
                                  : QJsonValue(QJsonValue::Undefined);
     case Kind::Seconds:
+    case Kind::Number:
         return type == LO_INT32 ? QJsonValue(value->i) : QJsonValue(QJsonValue::Undefined);
     case Kind::Flag:
         if (type == LO_TRUE || type == LO_FALSE)
@@ -168,19 +170,26 @@ void TOscReceiver::Execute(const QHostAddress& peer, const char* path, void* mes
     const int argc = lo_message_get_argc(oscMessage);
     lo_arg** argv = lo_message_get_argv(oscMessage);
     const TRemoteCommand* command = RemoteCommandAtOscAddress(path);
-    if (!command || command->OscArguments.size() != static_cast<std::size_t>(argc)) {
+    // A command that takes one of its arguments takes one OSC argument, whichever its type names;
+    // any other takes its arguments by position.
+    if (!command || (command->OneOf ? std::size_t{1} : command->OscArguments.size()) !=
+                        static_cast<std::size_t>(argc)) {
         ++m_ignored;
         return;
     }
     QJsonObject arguments;
     for (int i = 0; i < argc; ++i) {
-        const std::string_view name = command->OscArguments[static_cast<std::size_t>(i)];
-        const TRemoteArgument* argument = nullptr;
-        for (const TRemoteArgument& a : command->Arguments)
-            if (a.Name == name)
-                argument = &a;
-        const QJsonValue value = argument ? OscValue(argument->Type, types[i], argv[i])
-                                          : QJsonValue(QJsonValue::Undefined);
+        const std::span<const std::string_view> candidates =
+            command->OneOf ? command->OscArguments
+                           : command->OscArguments.subspan(static_cast<std::size_t>(i), 1);
+        std::string_view name;
+        QJsonValue value(QJsonValue::Undefined);
+        for (const std::string_view candidate : candidates)
+            for (const TRemoteArgument& a : command->Arguments)
+                if (a.Name == candidate && value.isUndefined()) {
+                    value = OscValue(a.Type, types[i], argv[i]);
+                    name = candidate;
+                }
         if (value.isUndefined()) {
             ++m_ignored;
             return;

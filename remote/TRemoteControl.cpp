@@ -2,6 +2,7 @@
 
 #include "TRemoteControl.hpp"
 
+#include "ShowDocument.hpp"
 #include "TOscReceiver.hpp"
 #include "TRemoteServer.hpp"
 #include "TimerEngine.hpp"
@@ -13,9 +14,10 @@
 
 namespace quorvane {
 
-TRemoteControl::TRemoteControl(TTimerEngine& engine, QObject* parent)
+TRemoteControl::TRemoteControl(TTimerEngine& engine, TShowDocument* show, QObject* parent)
     : QObject(parent)
-    , m_engine(engine) {
+    , m_engine(engine)
+    , m_show(show) {
     // The engine's notifiers keep their watchers for its whole life; this object may go first.
     const std::weak_ptr<bool> alive = m_alive;
     const auto watch = [this, alive](TNotifier& notifier) {
@@ -39,6 +41,17 @@ TRemoteControl::TRemoteControl(TTimerEngine& engine, QObject* parent)
              &c.edMessageDisplayMode, &c.MnDisplayWindow,  &c.MnDisplayScreen,
              &c.MnFullScreen,         &c.cbFitTime,        &c.cbFitMessage})
         watch(control->Changed);
+    if (m_show) {
+        TShowRunner& runner = m_show->Runner();
+        for (TNotifier* notifier : {&m_show->Changed, &runner.Changed, &runner.actPrevious.Changed,
+                                    &runner.actNext.Changed, &runner.actRunNext.Changed})
+            notifier->Watch([this, alive] {
+                if (!alive.expired())
+                    ShowChanged();
+            });
+    }
+    m_offsetTimer.setInterval(1000);
+    connect(&m_offsetTimer, &QTimer::timeout, this, &TRemoteControl::CheckOffset);
     // The state lists the connected screens, which come and go without the engine.
     if (qGuiApp) {
         const auto watchScreen = [this](QScreen* screen) {
@@ -66,9 +79,11 @@ QString TRemoteControl::Apply(const TRemoteSettings& settings) {
     m_settings = settings;
     m_osc.reset();
     m_server.reset();
+    m_offsetTimer.stop();
     if (!settings.Enabled)
         return {};
-    auto server = std::make_unique<TRemoteServer>(m_engine, m_guard, settings);
+    auto server =
+        std::make_unique<TRemoteServer>(TRemoteTarget(m_engine, m_show), m_guard, settings);
     QString error = server->Listen();
     if (!error.isEmpty())
         return error;
@@ -82,7 +97,33 @@ QString TRemoteControl::Apply(const TRemoteSettings& settings) {
     }
     m_server = std::move(server);
     m_osc = std::move(osc);
+    ShowChanged();
     return {};
+}
+
+void TRemoteControl::ShowChanged() {
+    // The timer runs only while there is an offset to follow and someone to tell: a closed show
+    // or a remote that is off costs nothing.
+    const bool open = m_server && m_show && m_show->IsOpen();
+    if (open != m_offsetTimer.isActive()) {
+        if (open)
+            m_offsetTimer.start();
+        else
+            m_offsetTimer.stop();
+    }
+    if (open)
+        m_offset = m_show->Runner().Offset();
+    EngineChanged();
+}
+
+void TRemoteControl::CheckOffset() {
+    if (!m_server || !m_show || !m_show->IsOpen())
+        return;
+    const std::optional<std::int64_t> offset = m_show->Runner().Offset();
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    EngineChanged();
 }
 
 void TRemoteControl::EngineChanged() {

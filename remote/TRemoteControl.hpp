@@ -7,21 +7,28 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace quorvane {
 
 class TTimerEngine;
+class TShowDocument;
 class TRemoteServer;
 class TOscReceiver;
 
 // The remote control as the program runs it: the HTTP and WebSocket server and the OSC receiver
-// as the settings ask, fed with every change of the engine. It reaches the engine only, never a
-// window. UI thread only.
+// as the settings ask, fed with every change of the engine and of the show. It reaches the
+// engine and the show document only, never a window. UI thread only.
 class TRemoteControl : public QObject {
     Q_OBJECT
 public:
-    explicit TRemoteControl(TTimerEngine& engine, QObject* parent = nullptr);
+    // `show`: the program's show document, which must outlive this object; null for a remote
+    // without shows.
+    explicit TRemoteControl(TTimerEngine& engine, TShowDocument* show = nullptr,
+                            QObject* parent = nullptr);
     ~TRemoteControl() override;
 
     // Stops what runs and starts what `settings` ask for. Returns why the remote could not
@@ -37,15 +44,25 @@ public:
     // listens on the network, the loopback address otherwise.
     static QStringList ViewerAddresses(const TRemoteSettings& settings);
 
+    // What the offset timer does once a second while a show is open: the offset moves with the
+    // clock while the count stands (paused, or stopped with a cue loaded), with no change of the
+    // engine to publish it, so it is published when it differs from the last one read.
+    void CheckOffset();
+    const QTimer& OffsetTimer() const { return m_offsetTimer; }
+
 private:
     void EngineChanged();
+    void ShowChanged();
 
     TTimerEngine& m_engine;
+    TShowDocument* m_show;
     TRemoteSettings m_settings;
     TRemoteGuard m_guard;
     std::unique_ptr<TRemoteServer> m_server;
     std::unique_ptr<TOscReceiver> m_osc;
     bool m_publishQueued = false;
+    QTimer m_offsetTimer;
+    std::optional<std::int64_t> m_offset;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -168,10 +168,10 @@ QString ConnectionGroup(const QHostAddress& plain) {
 
 } // namespace
 
-TRemoteServer::TRemoteServer(TTimerEngine& engine, TRemoteGuard& guard,
+TRemoteServer::TRemoteServer(TRemoteTarget target, TRemoteGuard& guard,
                              const TRemoteSettings& settings, QObject* parent)
     : QAbstractHttpServer(parent)
-    , m_engine(engine)
+    , m_target(target)
     , m_guard(guard)
     , m_settings(settings) {
     m_clock.start();
@@ -189,7 +189,7 @@ TRemoteServer::TRemoteServer(TTimerEngine& engine, TRemoteGuard& guard,
     m_ownHosts.insert(QStringLiteral("::1"));
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
             &TRemoteServer::TakeWebSockets);
-    m_state = RemoteStateJson(m_engine);
+    m_state = RemoteStateJson(m_target);
     m_state[QLatin1String("seq")] = m_sequence;
 }
 
@@ -303,7 +303,7 @@ void SendText(QWebSocket* client, const QString& text) {
 } // namespace
 
 void TRemoteServer::Publish() {
-    QJsonObject state = RemoteStateJson(m_engine);
+    QJsonObject state = RemoteStateJson(m_target);
     QJsonObject changes;
     for (auto it = state.begin(); it != state.end(); ++it)
         if (m_state.value(it.key()) != it.value())
@@ -393,7 +393,7 @@ TRemoteAnswer TRemoteServer::Command(const QHostAddress& peer, const QString* pi
         return access;
     if (!m_guard.TakeCommand(peer, Now()))
         return {429, QStringLiteral("too many commands a second")};
-    TRemoteAnswer answer = RunRemoteCommand(m_engine, command, arguments);
+    TRemoteAnswer answer = RunRemoteCommand(m_target, command, arguments);
     Publish();
     return answer;
 }

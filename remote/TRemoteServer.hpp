@@ -3,6 +3,7 @@
 #pragma once
 
 #include "RemoteAnswer.hpp"
+#include "RemoteCommands.hpp"
 #include "RemoteSettings.hpp"
 #include "TRemoteGuard.hpp"
 
@@ -22,9 +23,6 @@ class QTcpServer;
 class QWebSocket;
 
 namespace quorvane {
-
-class TTimerEngine;
-struct TRemoteCommand;
 
 // The HTTP server with the WebSocket feed, on the UI thread's event loop: the viewer page,
 // GET /api/state, the POST commands and /ws. Only the embedded page is served. UI thread only.
@@ -46,7 +44,8 @@ public:
     static constexpr int kRequestMs = 10000;
     static constexpr int kIdleMs = 30000;
 
-    TRemoteServer(TTimerEngine& engine, TRemoteGuard& guard, const TRemoteSettings& settings,
+    // `target`: the engine, with the show document when the program has one.
+    TRemoteServer(TRemoteTarget target, TRemoteGuard& guard, const TRemoteSettings& settings,
                   QObject* parent = nullptr);
     ~TRemoteServer() override;
 
@@ -55,8 +54,8 @@ public:
     QString Listen();
     quint16 Port() const { return m_port; }
 
-    // Reads the engine's state; when it differs from the last one, the sequence number grows and
-    // the changed fields go to every WebSocket client.
+    // Reads the engine's and the show's state; when it differs from the last one, the sequence
+    // number grows and the changed fields go to every WebSocket client.
     void Publish();
     // The last published state with its sequence number.
     QJsonObject State();
@@ -106,7 +105,7 @@ private:
     void AddInterfaceAddresses();
     qint64 Now() const { return m_clock.elapsed(); }
 
-    TTimerEngine& m_engine;
+    const TRemoteTarget m_target;
     TRemoteGuard& m_guard;
     const TRemoteSettings m_settings;
     quint16 m_port = 0;

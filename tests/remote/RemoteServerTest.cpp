@@ -10,6 +10,7 @@
 #include "engine/EngineHarness.hpp"
 #include "remote/NetworkAddress.hpp"
 #include "remote/RawWebSocket.hpp"
+#include "remote/ShowWorld.hpp"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -81,10 +82,12 @@ QByteArray Request(const QByteArray& method, const QByteArray& path, quint16 por
            "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// The remote as the program holds it: with the show document, no show open until a test opens
+// one.
 class RemoteServerTest : public ::testing::Test {
 protected:
-    EngineWorld world;
-    TRemoteControl remote{world.engine};
+    ShowWorld world;
+    TRemoteControl remote{world.engine, &world.document};
     quint16 port = 0;
 
     void SetUp() override { world.Prepare(0, 5, 2); }
@@ -824,4 +827,219 @@ TEST_F(RemoteServerTest, AViewerThatStopsReadingGetsEveryMessageWholeAndInOrderO
     EXPECT_EQ(seq, remote.Server()->Sequence());
     EXPECT_EQ(remote.Server()->WebSocketClients(), 1);
     EXPECT_EQ(viewer.Socket().state(), QAbstractSocket::ConnectedState);
+}
+
+namespace {
+
+int ShowCurrent(const QJsonObject& state) {
+    return state.value(QLatin1String("show")).toObject().value(QLatin1String("current")).toInt();
+}
+
+} // namespace
+
+TEST_F(RemoteServerTest, ShowCommandsOverHttpAnswerWithTheShowsNewState) {
+    Start();
+    struct Case {
+        const char* name;
+        QByteArray path;
+        QByteArray body;
+        int status;
+        // The cue loaded afterwards, 0 for none.
+        int current;
+        const char* error = "";
+    } cases[] = {
+        {"next with no show open", "/api/next", "{}", 409, 0, "no show is open"},
+        {"load with no show open", "/api/load", R"({"number": 1})", 409, 0, "no show is open"},
+        {"open", {}, {}, 0, 0},
+        {"previous with nothing loaded", "/api/previous", {}, 409, 0, "there is no previous cue"},
+        {"next", "/api/next", {}, 200, 1},
+        {"next again", "/api/next", "{}", 200, 2},
+        {"previous", "/api/previous", {}, 200, 1},
+        {"load by number", "/api/load", R"({"number": 3})", 200, 3},
+        {"next past the last cue", "/api/next", {}, 409, 3, "there is no next cue"},
+        {"load by title", "/api/load", R"({"title": "Keynote"})", 200, 2},
+        {"number 0", "/api/load", R"({"number": 0})", 400, 2},
+        {"a number past the last cue", "/api/load", R"({"number": 4})", 409, 2,
+         "no cue is numbered 4"},
+        {"a number that is no integer", "/api/load", R"({"number": 2.5})", 400, 2},
+        {"both number and title", "/api/load", R"({"number": 1, "title": "Welcome"})", 400, 2},
+        {"a title no cue has", "/api/load", R"({"title": "Encore"})", 409, 2,
+         "no cue is titled \"Encore\""},
+        {"a title over 200 characters", "/api/load",
+         R"({"title": ")" + QByteArray(201, 'a') + "\"}", 400, 2},
+        {"load by GET", "/api/load", "GET", 405, 2},
+        {"run next", "/api/runnext", {}, 200, 3},
+    };
+    for (const Case& c : cases) {
+        if (c.path.isEmpty()) {
+            world.OpenThree();
+            continue;
+        }
+        const THttpReply reply = c.body == "GET" ? Get(c.path) : Post(c.path, c.body);
+        EXPECT_EQ(reply.Status, c.status) << c.name << ": " << reply.Body.toStdString();
+        EXPECT_EQ(world.Current(), c.current) << c.name;
+        if (reply.Status == 200) {
+            EXPECT_EQ(ShowCurrent(reply.Json()), c.current) << c.name << ": the answer's state";
+        }
+        if (*c.error) {
+            EXPECT_EQ(reply.Json().value(QLatin1String("error")).toString(),
+                      QString::fromUtf8(c.error))
+                << c.name;
+        }
+    }
+    EXPECT_EQ(world.engine.CurrentState(), CounterState::Running) << "run next ran the cue";
+    EXPECT_EQ(world.engine.Counter.Count, 180);
+}
+
+TEST_F(RemoteServerTest, ShowCommandsOverWebSocketAnswerAndTheFeedCarriesTheShow) {
+    Start();
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    EXPECT_TRUE(client.messages[0]
+                    .value(QLatin1String("state"))
+                    .toObject()
+                    .value(QLatin1String("show"))
+                    .isNull());
+    world.OpenThree();
+    // The opening reaches the feed without any command.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return client.messages.back()
+                .value(QLatin1String("changes"))
+                .toObject()
+                .value(QLatin1String("show"))
+                .isObject();
+        },
+        kWait));
+    const auto send = [&](const char* json) {
+        const std::size_t seen = client.messages.size();
+        client.socket.sendTextMessage(QString::fromUtf8(json));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::any_of(client.messages.begin() + static_cast<std::ptrdiff_t>(seen),
+                                   client.messages.end(), [](const QJsonObject& m) {
+                                       return m.value(QLatin1String("type")) ==
+                                              QLatin1String("answer");
+                                   });
+            },
+            kWait))
+            << json;
+        for (std::size_t i = seen; i < client.messages.size(); ++i)
+            if (client.messages[i].value(QLatin1String("type")) == QLatin1String("answer"))
+                return client.messages[i];
+        return QJsonObject();
+    };
+    QJsonObject answer = send(R"({"command": "load", "number": 2, "id": 1})");
+    EXPECT_EQ(answer.value(QLatin1String("status")).toInt(), 200);
+    EXPECT_EQ(ShowCurrent(answer.value(QLatin1String("state")).toObject()), 2);
+    answer = send(R"({"command": "next"})");
+    EXPECT_EQ(answer.value(QLatin1String("status")).toInt(), 200);
+    EXPECT_EQ(world.Current(), 3);
+    EXPECT_EQ(send(R"({"command": "previous"})").value(QLatin1String("status")).toInt(), 200);
+    EXPECT_EQ(
+        send(R"({"command": "load", "title": "welcome"})").value(QLatin1String("status")).toInt(),
+        200);
+    EXPECT_EQ(world.Current(), 1);
+    EXPECT_EQ(send(R"({"command": "load", "number": 1, "title": "Panel"})")
+                  .value(QLatin1String("status"))
+                  .toInt(),
+              400);
+    EXPECT_EQ(send(R"({"command": "load", "number": 9})").value(QLatin1String("status")).toInt(),
+              409);
+    const std::size_t before = client.messages.size();
+    EXPECT_EQ(send(R"({"command": "runnext"})").value(QLatin1String("status")).toInt(), 200);
+    EXPECT_EQ(world.Current(), 2);
+    EXPECT_EQ(world.engine.CurrentState(), CounterState::Running);
+    // The feed told the viewers of the load as a change of the show, before the answer.
+    EXPECT_TRUE(std::any_of(client.messages.begin() + static_cast<std::ptrdiff_t>(before),
+                            client.messages.end(), [](const QJsonObject& m) {
+                                return m.value(QLatin1String("type")) == QLatin1String("change") &&
+                                       ShowCurrent(m.value(QLatin1String("changes")).toObject()) ==
+                                           2;
+                            }));
+}
+
+TEST_F(RemoteServerTest, ShowCommandsOverOscTakeACueByNumberOrByTitle) {
+    Start();
+    world.OpenThree();
+    TOscReceiver* osc = remote.Osc();
+    ASSERT_NE(osc, nullptr);
+    lo_address target = lo_address_new("127.0.0.1", std::to_string(port).c_str());
+    const auto loaded = [&](int number) {
+        return QTest::qWaitFor([&] { return world.Current() == number; }, kWait);
+    };
+    lo_send(target, "/quorvane/next", "");
+    EXPECT_TRUE(loaded(1));
+    lo_send(target, "/quorvane/load", "i", 3);
+    EXPECT_TRUE(loaded(3));
+    lo_send(target, "/quorvane/load", "s", "Keynote");
+    EXPECT_TRUE(loaded(2));
+    lo_send(target, "/quorvane/previous", "");
+    EXPECT_TRUE(loaded(1));
+    lo_send(target, "/quorvane/runnext", "");
+    EXPECT_TRUE(loaded(2));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return world.engine.CurrentState() == CounterState::Running; }, kWait));
+    EXPECT_EQ(osc->Executed(), 5);
+
+    // Arguments of no type the address takes, too many of them, or none, are no command.
+    const int ignored = osc->Ignored();
+    lo_send(target, "/quorvane/load", "f", 1.0f);
+    lo_send(target, "/quorvane/load", "is", 1, "Welcome");
+    lo_send(target, "/quorvane/load", "");
+    lo_send(target, "/quorvane/next", "i", 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return osc->Ignored() == ignored + 4; }, kWait))
+        << osc->Ignored() - ignored;
+    // Numbers and titles that name no cue are refused as over HTTP.
+    lo_send(target, "/quorvane/load", "i", 0);
+    lo_send(target, "/quorvane/load", "i", 4);
+    lo_send(target, "/quorvane/load", "s", "Encore");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return osc->Refused() == 3; }, kWait)) << osc->Refused();
+    EXPECT_EQ(world.Current(), 2);
+    EXPECT_EQ(osc->Executed(), 5);
+    lo_address_free(target);
+}
+
+TEST_F(RemoteServerTest, WhileTheCountStandsTheOffsetIsPublishedWhenItMovesAndOnlyThen) {
+    Start();
+    EXPECT_FALSE(remote.OffsetTimer().isActive()) << "no show, nothing to follow";
+    world.OpenThree();
+    EXPECT_TRUE(remote.OffsetTimer().isActive());
+    ASSERT_EQ(Post("/api/next").Status, 200);
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    const auto offset = [](const QJsonObject& show) { return show.value(QLatin1String("offset")); };
+    EXPECT_EQ(offset(client.messages[0]
+                         .value(QLatin1String("state"))
+                         .toObject()
+                         .value(QLatin1String("show"))
+                         .toObject()),
+              0)
+        << "loaded on time, stopped";
+
+    // Nothing moved: no message.
+    remote.CheckOffset();
+    QTest::qWait(100);
+    EXPECT_EQ(client.messages.size(), 1u);
+
+    // The clock goes on while the loaded cue stands: the show falls behind, a second a second.
+    for (int second = 1; second <= 3; ++second) {
+        world.clock.second += 1;
+        remote.CheckOffset();
+        ASSERT_TRUE(client.WaitFor(1 + static_cast<std::size_t>(second))) << second;
+        const QJsonObject changes =
+            client.messages.back().value(QLatin1String("changes")).toObject();
+        EXPECT_EQ(offset(changes.value(QLatin1String("show")).toObject()), second);
+    }
+    world.document.Close();
+    EXPECT_FALSE(remote.OffsetTimer().isActive()) << "the show closed";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return client.messages.back()
+                .value(QLatin1String("changes"))
+                .toObject()
+                .value(QLatin1String("show"))
+                .isNull();
+        },
+        kWait));
 }

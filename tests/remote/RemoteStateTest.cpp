@@ -5,6 +5,7 @@
 #include "TRemoteGuard.hpp"
 
 #include "engine/EngineHarness.hpp"
+#include "remote/ShowWorld.hpp"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -320,4 +321,230 @@ TEST(RemoteGuard, LocksOutAfterFiveWrongPinsAndCapsCommandsASecond) {
     EXPECT_FALSE(guard.TakeCommand(a, 5499));
     EXPECT_TRUE(guard.TakeCommand(b, 5499)) << "another address has its own allowance";
     EXPECT_TRUE(guard.TakeCommand(a, 6000)) << "the first of the fifty is a second old";
+}
+
+namespace {
+
+QJsonObject ShowState(ShowWorld& world) {
+    return RemoteStateJson({world.engine, &world.document}).value(QLatin1String("show")).toObject();
+}
+
+QJsonObject Parsed(const char* json) {
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+TEST(RemoteShowState, IsNullUntilAShowIsOpenAndAgainOnceItIsClosed) {
+    ShowWorld world;
+    EXPECT_TRUE(RemoteStateJson(world.engine).value(QLatin1String("show")).isNull())
+        << "a remote without shows";
+    const TRemoteTarget target{world.engine, &world.document};
+    EXPECT_TRUE(RemoteStateJson(target).value(QLatin1String("show")).isNull());
+    world.OpenThree();
+    EXPECT_TRUE(RemoteStateJson(target).value(QLatin1String("show")).isObject());
+    world.document.Close();
+    EXPECT_TRUE(RemoteStateJson(target).value(QLatin1String("show")).isNull());
+}
+
+TEST(RemoteShowState, ListsEveryCueNumberedFromOneWithItsTimesOnTheWallClock) {
+    ShowWorld world;
+    TCue welcome = CueOf("Welcome", 300);
+    welcome.Speaker = "Ana";
+    welcome.Warning = 60;
+    welcome.ScheduledStart = kTenOClock;
+    welcome.EndAction = CueEndAction::LoadNext;
+    TCue keynote = CueOf("Keynote", 0);
+    keynote.EndsAt = 11 * 3600;
+    keynote.EndAction = CueEndAction::RunNext;
+    TCue skipped = CueOf("Break", 600);
+    skipped.Skip = true;
+    // Half past midnight in a show that starts at ten in the morning is the next day.
+    TCue late = CueOf("Late <b>show</b>", 600);
+    late.ScheduledStart = 1800;
+    world.Open({welcome, keynote, skipped, CueOf("Panel", 1800), late}, "Gala night.csv");
+
+    const QJsonObject show = ShowState(world);
+    EXPECT_EQ(show.value(QLatin1String("file")), QStringLiteral("Gala night.csv"))
+        << "the name without its folders";
+    EXPECT_EQ(show.value(QLatin1String("current")), 0) << "nothing loaded";
+    EXPECT_EQ(show.value(QLatin1String("next")), 1);
+    EXPECT_TRUE(show.value(QLatin1String("offset")).isNull()) << "nothing loaded, no offset";
+    const QJsonArray expected{
+        Parsed(R"({"number": 1, "title": "Welcome", "speaker": "Ana", "duration": 300,
+                   "endsAt": null, "warning": 60, "scheduledStart": "10:00:00",
+                   "scheduledEnd": "10:05:00", "actualStart": null, "actualEnd": null,
+                   "endAction": "loadnext", "skip": false})"),
+        Parsed(R"({"number": 2, "title": "Keynote", "speaker": "", "duration": null,
+                   "endsAt": "11:00:00", "warning": null, "scheduledStart": "10:05:00",
+                   "scheduledEnd": "11:00:00", "actualStart": null, "actualEnd": null,
+                   "endAction": "runnext", "skip": false})"),
+        Parsed(R"({"number": 3, "title": "Break", "speaker": "", "duration": 600,
+                   "endsAt": null, "warning": null, "scheduledStart": null,
+                   "scheduledEnd": null, "actualStart": null, "actualEnd": null,
+                   "endAction": "none", "skip": true})"),
+        Parsed(R"({"number": 4, "title": "Panel", "speaker": "", "duration": 1800,
+                   "endsAt": null, "warning": null, "scheduledStart": "11:00:00",
+                   "scheduledEnd": "11:30:00", "actualStart": null, "actualEnd": null,
+                   "endAction": "none", "skip": false})"),
+        Parsed(R"({"number": 5, "title": "Late <b>show</b>", "speaker": "", "duration": 600,
+                   "endsAt": null, "warning": null, "scheduledStart": "00:30:00",
+                   "scheduledEnd": "00:40:00", "actualStart": null, "actualEnd": null,
+                   "endAction": "none", "skip": false})"),
+    };
+    const QJsonArray cues = show.value(QLatin1String("cues")).toArray();
+    ASSERT_EQ(cues.size(), expected.size());
+    for (qsizetype i = 0; i < cues.size(); ++i)
+        EXPECT_EQ(cues[i].toObject(), expected[i].toObject())
+            << "cue " << i + 1 << ": " << QJsonDocument(cues[i].toObject()).toJson().toStdString();
+    EXPECT_EQ(show.keys(), (QStringList{QStringLiteral("cues"), QStringLiteral("current"),
+                                        QStringLiteral("file"), QStringLiteral("next"),
+                                        QStringLiteral("offset")}));
+
+    // A new show has no file yet.
+    world.document.New();
+    EXPECT_TRUE(ShowState(world).value(QLatin1String("file")).isNull());
+}
+
+TEST(RemoteShowState, FollowsTheRunWithActualTimesAndTheOffset) {
+    ShowWorld world;
+    world.OpenThree(); // 10:00 to 10:01, 10:03, 10:06
+    world.clock.second = kTenOClock + 10;
+    ASSERT_TRUE(world.document.Runner().Load(0));
+    world.engine.actRun.Execute();
+    world.Seconds(5);
+    QJsonObject show = ShowState(world);
+    EXPECT_EQ(show.value(QLatin1String("current")), 1);
+    EXPECT_EQ(show.value(QLatin1String("next")), 2);
+    EXPECT_EQ(show.value(QLatin1String("offset")), 10) << "started ten seconds late";
+    QJsonObject first = show.value(QLatin1String("cues")).toArray()[0].toObject();
+    EXPECT_EQ(first.value(QLatin1String("actualStart")), QStringLiteral("10:00:10"));
+    EXPECT_TRUE(first.value(QLatin1String("actualEnd")).isNull()) << "still running";
+
+    // Paused, the count stands while the clock goes on: the show falls further behind.
+    world.engine.actPause.Execute();
+    world.clock.second += 20;
+    show = ShowState(world);
+    EXPECT_EQ(show.value(QLatin1String("offset")), 30);
+
+    world.document.Runner().actNext.Execute();
+    show = ShowState(world);
+    EXPECT_EQ(show.value(QLatin1String("current")), 2);
+    EXPECT_EQ(show.value(QLatin1String("next")), 3);
+    first = show.value(QLatin1String("cues")).toArray()[0].toObject();
+    EXPECT_EQ(first.value(QLatin1String("actualEnd")), QStringLiteral("10:00:35"));
+}
+
+TEST(RemoteShowCommands, RunTheRunnersCommandsAndLoadByNumberOrTitle) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* arguments;
+        int status;
+        // The cue loaded afterwards, 0 for none.
+        int current;
+        const char* error = "";
+    } cases[] = {
+        {"previous with nothing loaded", "previous", "{}", 409, 0, "there is no previous cue"},
+        {"next loads where the show begins", "next", "{}", 200, 1},
+        {"next", "next", "{}", 200, 2},
+        {"previous", "previous", "{}", 200, 1},
+        {"load by number", "load", R"({"number": 4})", 200, 4},
+        {"next past the last cue", "next", "{}", 409, 4, "there is no next cue"},
+        {"run next past the last cue", "runnext", "{}", 409, 4, "there is no next cue"},
+        {"load by title, case ignored", "load", R"({"title": "kEYNOTE"})", 200, 2},
+        {"the first cue of that title", "load", R"({"title": "Welcome"})", 200, 1},
+        {"a number that names no cue", "load", R"({"number": 5})", 409, 1, "no cue is numbered 5"},
+        {"a title no cue has", "load", R"({"title": "Keynote 2"})", 409, 1,
+         "no cue is titled \"Keynote 2\""},
+        {"a title that is only part of one", "load", R"({"title": "Key"})", 409, 1},
+        {"number 0", "load", R"({"number": 0})", 400, 1},
+        {"a negative number", "load", R"({"number": -2})", 400, 1},
+        {"a fraction", "load", R"({"number": 1.5})", 400, 1},
+        {"a number as a text", "load", R"({"number": "2"})", 400, 1},
+        {"a number past any int", "load", R"({"number": 1e12})", 400, 1},
+        {"both number and title", "load", R"({"number": 2, "title": "Keynote"})", 400, 1,
+         "give exactly one of \"number\", \"title\""},
+        {"neither", "load", "{}", 400, 1},
+        {"an empty title", "load", R"({"title": ""})", 400, 1},
+        {"a title on two lines", "load", R"({"title": "Key\nnote"})", 400, 1},
+        {"an unknown field", "next", R"({"number": 2})", 400, 1},
+        {"run next loads the next cue and runs it", "runnext", "{}", 200, 2},
+    };
+    ShowWorld world;
+    world.Open(
+        {CueOf("Welcome", 60), CueOf("Keynote", 120), CueOf("Panel", 180), CueOf("Welcome", 30)});
+    const TRemoteTarget target{world.engine, &world.document};
+    // Each row sees the show as the rows before it left it: "load by number" loads the second
+    // Welcome, so loading "Welcome" by title must go back to the first.
+    for (const Case& c : cases) {
+        const TRemoteCommand* command = RemoteCommandNamed(c.command);
+        ASSERT_NE(command, nullptr) << c.name;
+        const TRemoteAnswer answer =
+            RunRemoteCommand(target, *command, QJsonDocument::fromJson(c.arguments).object());
+        EXPECT_EQ(answer.Status, c.status) << c.name << ": " << answer.Error.toStdString();
+        if (*c.error) {
+            EXPECT_EQ(answer.Error, QString::fromUtf8(c.error)) << c.name;
+        }
+        EXPECT_EQ(world.Current(), c.current) << c.name;
+    }
+    EXPECT_EQ(world.engine.CurrentState(), CounterState::Running) << "run next ran it";
+    EXPECT_EQ(world.engine.Counter.Count, 120);
+}
+
+TEST(RemoteShowCommands, TitlesAreCountedInCharactersUpToTheEditorsLimit) {
+    ShowWorld world;
+    QString longest;
+    for (std::size_t i = 0; i < kLongestCueTitle; ++i)
+        longest += QString::fromUcs4(U"\U0001F3A4", 1);
+    world.Open({CueOf("Welcome", 60), CueOf(longest.toStdString(), 60)});
+    const TRemoteTarget target{world.engine, &world.document};
+    const TRemoteCommand& load = *RemoteCommandNamed("load");
+    EXPECT_EQ(
+        RunRemoteCommand(target, load, {{QStringLiteral("title"), longest + QLatin1Char('x')}})
+            .Status,
+        400);
+    EXPECT_EQ(RunRemoteCommand(target, load, {{QStringLiteral("title"), longest}}).Status, 200);
+    EXPECT_EQ(world.Current(), 2);
+}
+
+TEST(RemoteShowCommands, AreRefusedWhileNoShowIsOpenAndListedAsEnabledWhenTheyAre) {
+    ShowWorld world;
+    const TRemoteTarget target{world.engine, &world.document};
+    const auto enabled = [&](const char* name) {
+        return RemoteStateJson(target)
+            .value(QLatin1String("commands"))
+            .toObject()
+            .value(QLatin1String(name));
+    };
+    const std::pair<const char*, QJsonObject> commands[] = {
+        {"next", {}},
+        {"previous", {}},
+        {"runnext", {}},
+        {"load", {{QStringLiteral("number"), 1}}},
+    };
+    for (const auto& [name, arguments] : commands) {
+        const TRemoteAnswer answer = RunRemoteCommand(target, *RemoteCommandNamed(name), arguments);
+        EXPECT_EQ(answer.Status, 409) << name;
+        EXPECT_EQ(answer.Error, QStringLiteral("no show is open")) << name;
+        EXPECT_EQ(enabled(name), false) << name;
+        EXPECT_EQ(RunRemoteCommand(world.engine, *RemoteCommandNamed(name), arguments).Status, 409)
+            << name << " without a show document";
+    }
+    // Bad arguments are bad whether a show is open or not.
+    EXPECT_EQ(RunRemoteCommand(target, *RemoteCommandNamed("load"), {{QStringLiteral("number"), 0}})
+                  .Status,
+              400);
+
+    world.OpenThree();
+    EXPECT_EQ(enabled("next"), true);
+    EXPECT_EQ(enabled("runnext"), true);
+    EXPECT_EQ(enabled("previous"), false);
+    EXPECT_EQ(enabled("load"), true);
+    world.document.Runner().Load(2);
+    EXPECT_EQ(enabled("next"), false);
+    EXPECT_EQ(enabled("previous"), true);
+    world.document.Close();
+    EXPECT_EQ(RunRemoteCommand(target, *RemoteCommandNamed("previous"), {}).Error,
+              QStringLiteral("no show is open"));
 }

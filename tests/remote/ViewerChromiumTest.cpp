@@ -2,7 +2,12 @@
 
 // The viewer page in real headless Chromium against the running program: driven over Chromium's
 // DevTools protocol, its screenshots show the digits in the running colour, then the expired
-// colour, and the disconnected mark once the program has ended.
+// colour, and the disconnected mark once the program has ended. The show's titles are checked
+// against a remote in this process, with a show the test opens and loads.
+#include "TRemoteControl.hpp"
+
+#include "remote/ShowWorld.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -226,4 +231,110 @@ TEST(ViewerChromium, ShowsTheStateColoursLiveAndMarksALostConnection) {
         kWait));
     shot = browser.Screenshot();
     EXPECT_GT(PixelsOf(shot, mark), 2000) << "the disconnected band";
+}
+
+TEST(ViewerChromium, ShowsTheCuesTitleAsTextAndHidesItWhenAsked) {
+    using namespace quorvane;
+    using namespace quorvane::testing;
+    ShowWorld world;
+    world.Prepare(0, 600);
+    TRemoteControl remote(world.engine, &world.document);
+    TRemoteSettings settings;
+    settings.Enabled = true;
+    settings.Port = 0;
+    ASSERT_EQ(remote.Apply(settings), QString());
+    const quint16 port = remote.Port();
+
+    TBrowser browser;
+    ASSERT_TRUE(browser.Start(world.folder.filePath(QStringLiteral("profile"))));
+    const auto open = [&](const QString& query) {
+        browser.Send("Page.navigate",
+                     {{QStringLiteral("url"),
+                       QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(query)}});
+        return QTest::qWaitFor(
+            [&] {
+                return browser.Evaluate(QStringLiteral("document.body.dataset.connection")) ==
+                       QLatin1String("connected");
+            },
+            kWait);
+    };
+    // What a line shows: its text when it takes room on the page, "-" when it takes none.
+    const auto shown = [&](const char* id) {
+        return browser.Evaluate(
+            QStringLiteral(
+                "(function () { const e = document.getElementById('%1');"
+                " return e.getBoundingClientRect().height > 0 &&"
+                " getComputedStyle(e).visibility !== 'hidden' ? e.textContent : '-'; })()")
+                .arg(QLatin1String(id)));
+    };
+    const auto timeHeight = [&] {
+        return browser
+            .Evaluate(QStringLiteral(
+                "String(document.getElementById('time').getBoundingClientRect().height)"))
+            .toDouble();
+    };
+    // A confidence monitor's proportions; the window Chromium was started with is shorter.
+    const auto viewport = [&](int width, int height) {
+        browser.Send("Emulation.setDeviceMetricsOverride",
+                     {{QStringLiteral("width"), width},
+                      {QStringLiteral("height"), height},
+                      {QStringLiteral("deviceScaleFactor"), 1},
+                      {QStringLiteral("mobile"), false}});
+    };
+    const auto below = [&](const char* upper, const char* lower) {
+        return browser.Evaluate(
+                   QStringLiteral("String(document.getElementById('%1').getBoundingClientRect()"
+                                  ".bottom <= document.getElementById('%2')"
+                                  ".getBoundingClientRect().top)")
+                       .arg(QLatin1String(upper), QLatin1String(lower))) == QLatin1String("true");
+    };
+    viewport(800, 450);
+    ASSERT_TRUE(open(QString()));
+    const double fullTime = timeHeight();
+    EXPECT_GT(fullTime, 100);
+
+    // An open show with nothing loaded looks as the page does without one.
+    world.Open({CueOf("Welcome <b>all</b>", 60), CueOf("Keynote", 120)});
+    QTest::qWait(300);
+    EXPECT_EQ(shown("cueTitle"), QStringLiteral("-"));
+    EXPECT_EQ(shown("cueNext"), QStringLiteral("-"));
+    EXPECT_EQ(timeHeight(), fullTime);
+
+    world.document.Runner().Load(0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shown("cueTitle") == QLatin1String("Welcome <b>all</b>"); }, kWait))
+        << shown("cueTitle").toStdString();
+    EXPECT_EQ(browser.Evaluate(QStringLiteral("String(document.querySelector('#cueTitle b'))")),
+              QStringLiteral("null"))
+        << "the title's markup stays text";
+    EXPECT_EQ(shown("cueNext"), QStringLiteral("Next: Keynote"));
+    EXPECT_TRUE(below("cueTitle", "time")) << "the title is above the time";
+    EXPECT_TRUE(below("time", "cueNext")) << "the next cue's title is below it";
+
+    // A narrow window keeps the current title and leaves the next one out.
+    viewport(400, 450);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("cueNext") == QLatin1String("-"); }, kWait));
+    EXPECT_EQ(shown("cueTitle"), QStringLiteral("Welcome <b>all</b>"));
+    EXPECT_TRUE(below("cueTitle", "time"));
+    viewport(800, 450);
+
+    // The last cue has no next one.
+    world.document.Runner().Load(1);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown("cueTitle") == QLatin1String("Keynote"); }, kWait));
+    EXPECT_EQ(shown("cueNext"), QStringLiteral("-"));
+
+    ASSERT_TRUE(open(QStringLiteral("?title=0")));
+    QTest::qWait(300);
+    EXPECT_EQ(shown("cueTitle"), QStringLiteral("-"));
+    EXPECT_EQ(shown("cueNext"), QStringLiteral("-"));
+    EXPECT_EQ(timeHeight(), fullTime);
+
+    // The show closed: the titles go.
+    ASSERT_TRUE(open(QString()));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shown("cueTitle") == QLatin1String("Keynote"); }, kWait));
+    world.document.Close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("cueTitle") == QLatin1String("-"); }, kWait));
+    EXPECT_EQ(timeHeight(), fullTime);
 }

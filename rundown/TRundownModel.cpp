@@ -77,8 +77,9 @@ TRundownModel::TRundownModel(TShowDocument& document, TOperatorRun run, QObject*
         if (*alive)
             Refresh();
     };
+    // The runner tells of every change to the show, also when a show is opened or closed; the
+    // document's own notice is about its file and undo history, which the table does not show.
     m_document.Runner().Changed.Watch(refresh);
-    m_document.Changed.Watch(refresh);
 }
 
 TRundownModel::~TRundownModel() {

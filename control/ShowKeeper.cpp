@@ -180,7 +180,9 @@ void TShowKeeper::LoadCue() {
 void TShowKeeper::RestoreFromSettings() {
     if (m_settings.File.empty())
         return;
+    // Opening the show follows it into the settings, which then name no cue until one loads.
     const std::string file = m_settings.File;
+    const int cue = m_settings.CurrentCue;
     if (const auto error = m_document.Open(file)) {
         Warn(ToQt(*error) + tr("\n\nQuorvane starts without a show."));
         m_settings.File.clear();
@@ -188,7 +190,7 @@ void TShowKeeper::RestoreFromSettings() {
         return;
     }
     if (const auto index = m_document.Show().IndexOfNumber(
-            static_cast<std::size_t>(std::max(0, m_settings.CurrentCue))))
+            static_cast<std::size_t>(std::max(0, cue))))
         m_document.Runner().Load(*index);
 }
 

@@ -18,6 +18,7 @@
 #include "TAboutBox.hpp"
 #include "TControlTabs.hpp"
 #include "TFmDisplay.hpp"
+#include "TFmRundown.hpp"
 #include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
 #include "TimerIcon.hpp"
@@ -111,7 +112,8 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
 }
 
 TFmMain::~TFmMain() {
-    // The display window goes before the engine it reads.
+    // The rundown goes before the show it edits, the display window before the engine it reads.
+    FmRundown.reset();
     m_engine->SetDisplay(nullptr);
     FmDisplay.reset();
     // The widgets go first: some of them signal on their way out (a tab widget reports its
@@ -327,6 +329,11 @@ void TFmMain::BuildMenus() {
     m_binder.CheckItem(display, m_engine->Controls.MnDisplayWindow);
     AddProgramAction(AddScreenItems(*view, m_binder, m_engine->Controls.MnDisplayScreen,
                                     m_engine->Controls.MnFullScreen));
+    QAction* rundown = Named(view->addAction(tr("Rundown...")), "MnRundown");
+    rundown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    rundown->setShortcutContext(Qt::ApplicationShortcut);
+    AddProgramAction(rundown);
+    connect(rundown, &QAction::triggered, this, [this] { RunOperator([this] { MnRundownClick(); }); });
     QAction* remote = Named(view->addAction(tr("Remote Control...")), "MnRemoteControl");
     connect(remote, &QAction::triggered, this,
             [this] { RunOperator([this] { MnRemoteControlClick(); }); });
@@ -579,6 +586,26 @@ void TFmMain::MnRemoteControlClick() {
             [this](const quorvane::TRemoteSettings& settings) { m_settings.Remote() = settings; });
     dialog.exec();
     m_engine->ResumeStayOnTop();
+}
+
+void TFmMain::MnRundownClick() {
+    if (!m_show->IsOpen())
+        m_showKeeper->NewShow();
+    if (!m_show->IsOpen())
+        return;
+    if (!FmRundown) {
+        FmRundown = std::make_unique<TFmRundown>(
+            *m_show, [this](const std::function<void()>& handler) { RunOperator(handler); });
+        FmRundown->setWindowIcon(windowIcon());
+        // The program's keys work there too, but Alt+F4 closes only the rundown.
+        ShareShortcuts(FmRundown.get());
+        FmRundown->removeAction(findChild<QAction*>(QStringLiteral("MnExit")));
+        connect(FmRundown.get(), &TFmRundown::SaveAsRequested, this,
+                [this] { RunOperator([this] { m_showKeeper->SaveShowAs(); }); });
+    }
+    FmRundown->show();
+    FmRundown->raise();
+    FmRundown->activateWindow();
 }
 
 void TFmMain::MnAboutClick() {

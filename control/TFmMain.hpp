@@ -24,6 +24,7 @@ class QToolButton;
 class QPushButton;
 class QLineEdit;
 class TFmDisplay;
+class TFmRundown;
 namespace quorvane {
 class TRemoteControl;
 class TShowDocument;
@@ -56,6 +57,10 @@ public:
     bool InTray() const;
     // The display window, or null before the first showing.
     TFmDisplay* Display() const { return FmDisplay.get(); }
+    // The rundown window, or null before "Rundown..." first opened it.
+    TFmRundown* Rundown() const { return FmRundown.get(); }
+    // View > "Rundown...": shows the open show's rundown, a new show's when none is open.
+    void MnRundownClick();
     const std::string& SettingsFileName() const { return m_settings.Choice().Path; }
     bool SettingsLoaded() const { return m_settings.Loaded(); }
     // The remote control's settings, loaded and saved with the rest.
@@ -164,4 +169,5 @@ private:
     // Declared last, so that it goes first: it reads the engine until it is gone.
     std::unique_ptr<TStayOnTopKeeper> m_stayOnTop;
     std::unique_ptr<TFmDisplay> FmDisplay;
+    std::unique_ptr<TFmRundown> FmRundown;
 };

@@ -57,8 +57,10 @@ TShowKeeper::TShowKeeper(QWidget& window, TShowDocument& document, TShowSettings
     m_refresh->setInterval(kRefreshMilliseconds);
     connect(m_refresh, &QTimer::timeout, this, [this] { UpdateStrip(); });
     const auto changed = [this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (!alive.expired())
-            ShowChanged();
+        if (alive.expired())
+            return;
+        FollowInSettings();
+        ShowChanged();
     };
     m_document.Changed.Watch(changed);
     m_document.Runner().Changed.Watch(changed);
@@ -178,6 +180,8 @@ void TShowKeeper::LoadCue() {
 }
 
 void TShowKeeper::RestoreFromSettings() {
+    if (m_showCueTitle)
+        m_showCueTitle->setChecked(m_settings.ShowCueTitle);
     if (m_settings.File.empty())
         return;
     // Opening the show follows it into the settings, which then name no cue until one loads.
@@ -200,13 +204,17 @@ void TShowKeeper::Warn(const QString& text) {
 
 // ---- following the show -----------------------------------------------------------------------
 
-void TShowKeeper::ShowChanged() {
+void TShowKeeper::FollowInSettings() {
     const TShowRunner& runner = m_document.Runner();
     if (m_document.IsOpen() || !m_settings.File.empty() || m_settings.CurrentCue != 0) {
         m_settings.File = m_document.IsOpen() ? m_document.Path() : std::string();
         m_settings.CurrentCue =
             runner.Current() ? static_cast<int>(CueNumber(*runner.Current())) : 0;
     }
+}
+
+void TShowKeeper::ShowChanged() {
+    const TShowRunner& runner = m_document.Runner();
     const bool open = m_document.IsOpen();
     if (open != m_open) {
         m_open = open;
@@ -251,7 +259,14 @@ void TShowKeeper::UpdateStrip() {
     if (const auto value = runner.Offset())
         offset = ToQt(OffsetText(*value)) + QLatin1Char(' ') +
                  ToQt(std::string(OffsetWord(*value)));
-    if (m_offset->text() != offset)
+    if (m_offset->text() != offset) {
         m_offset->setText(offset);
+        // The offset takes the room its text needs; the current cue's title what is left.
+        const int width = m_strip->width();
+        const int needed = offset.isEmpty() ? 0 : m_offset->fontMetrics().horizontalAdvance(offset) + 8;
+        m_offset->setGeometry(width - needed - 4, 0, needed, m_offset->height());
+        m_current->resize(width - needed - 8, m_current->height());
+        elided(m_current, tr("Now: %1").arg(current ? CueText(show, *current) : tr("no cue")));
+    }
     m_offset->setAccessibleName(offset.isEmpty() ? tr("No schedule") : offset);
 }

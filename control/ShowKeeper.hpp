@@ -62,6 +62,8 @@ private:
     // The operator would lose edits that are only in memory: asks before they go.
     bool MayDropEdits();
     void OpenFile(const QString& path);
+    // The show's file and cue into the settings, once a show was ever open.
+    void FollowInSettings();
     void ShowChanged();
     void UpdateStrip();
     void Warn(const QString& text);

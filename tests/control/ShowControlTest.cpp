@@ -213,6 +213,12 @@ TEST_F(ShowControl, TheCueTitleShowsAboveTheTimeWhileChosen) {
     check->setChecked(true);
     EXPECT_TRUE(Close());
     EXPECT_NE(Get(ini).find("Show Cue Title=1\r\n"), std::string::npos);
+
+    Start();
+    EXPECT_TRUE(Find<QCheckBox>("cbShowCueTitle")->isChecked());
+    ShowDisplayWindow();
+    EXPECT_TRUE(window->Display()->CueTitleLabel()->isVisible()) << "back after a restart";
+    EXPECT_EQ(window->Display()->CueTitleLabel()->text(), QStringLiteral("Panel"));
 }
 
 TEST_F(ShowControl, RundownStartsANewShowWhenNoneIsOpenAndSavesItWhereTheOperatorSays) {

@@ -25,9 +25,9 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <QWebSocket>
+#include <functional>
 #include <gtest/gtest.h>
 #include <lo/lo.h>
-#include <functional>
 #include <map>
 #include <memory>
 
@@ -1122,8 +1122,7 @@ TEST_F(RemoteServerTest, WithinAnOpenShowTheFeedCarriesOnlyTheShowsChangedFields
         remote.CheckOffset();
         const QJsonObject message = next();
         EXPECT_EQ(message.value(QLatin1String("changes")).toObject(), QJsonObject()) << second;
-        EXPECT_EQ(ShowChanges(message),
-                  QJsonObject({{QLatin1String("offset"), start + second}}))
+        EXPECT_EQ(ShowChanges(message), QJsonObject({{QLatin1String("offset"), start + second}}))
             << second;
     }
 
@@ -1132,7 +1131,8 @@ TEST_F(RemoteServerTest, WithinAnOpenShowTheFeedCarriesOnlyTheShowsChangedFields
     ASSERT_TRUE(world.document.Replace(1, cue));
     world.RunPosted();
     QJsonObject message = next();
-    EXPECT_FALSE(message.value(QLatin1String("changes")).toObject().contains(QLatin1String("show")));
+    EXPECT_FALSE(
+        message.value(QLatin1String("changes")).toObject().contains(QLatin1String("show")));
     EXPECT_EQ(KeysOf(ShowChanges(message)), QStringList{QStringLiteral("cues")});
     const QJsonArray cues = ShowChanges(message).value(QLatin1String("cues")).toArray();
     ASSERT_EQ(cues.size(), 3);
@@ -1202,9 +1202,10 @@ TEST_F(RemoteServerTest, AClientThatAppliesTheFeedHoldsTheStateAFreshRequestRead
             },
             kWait))
             << step.name;
-        EXPECT_EQ(states[seq], fresh) << step.name << ": the client holds "
-                                      << QJsonDocument(states[seq]).toJson().toStdString()
-                                      << "\nthe server " << QJsonDocument(fresh).toJson().toStdString();
+        EXPECT_EQ(states[seq], fresh)
+            << step.name << ": the client holds "
+            << QJsonDocument(states[seq]).toJson().toStdString() << "\nthe server "
+            << QJsonDocument(fresh).toJson().toStdString();
     }
     // Both ways the show travels were taken.
     const auto carried = [&](const std::function<bool(const QJsonObject&)>& test) {

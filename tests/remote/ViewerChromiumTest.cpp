@@ -377,8 +377,8 @@ TEST(ViewerChromium, KeepsTheCuesTitlesRightAsTheShowsFieldsArriveApart) {
     browser.Send("Page.navigate",
                  {{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/").arg(port)}});
     const auto text = [&](const char* id) {
-        return browser.Evaluate(QStringLiteral("document.getElementById('%1').textContent")
-                                    .arg(QLatin1String(id)));
+        return browser.Evaluate(
+            QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id)));
     };
     const auto shows = [&](const char* title, const char* next) {
         const bool shown = QTest::qWaitFor(

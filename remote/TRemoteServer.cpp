@@ -292,6 +292,19 @@ QByteArray FramePayload(const QByteArray& frame) {
     return frame.mid(length < 126 ? 2 : length == 126 ? 4 : 10);
 }
 
+// The fields of `after` that differ from `before`, to be merged into it; none when a field of
+// `before` is gone, which a merge cannot say.
+std::optional<QJsonObject> ChangedFields(const QJsonObject& before, const QJsonObject& after) {
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()))
+            return std::nullopt;
+    QJsonObject changed;
+    for (auto it = after.begin(); it != after.end(); ++it)
+        if (before.value(it.key()) != it.value())
+            changed[it.key()] = it.value();
+    return changed;
+}
+
 void SendText(QWebSocket* client, const QString& text) {
     if (client->bytesToWrite() > kMostUnsentBytes) {
         client->abort();
@@ -305,10 +318,24 @@ void SendText(QWebSocket* client, const QString& text) {
 void TRemoteServer::Publish() {
     QJsonObject state = RemoteStateJson(m_target);
     QJsonObject changes;
-    for (auto it = state.begin(); it != state.end(); ++it)
-        if (m_state.value(it.key()) != it.value())
-            changes[it.key()] = it.value();
-    if (changes.isEmpty())
+    QJsonObject showChanges;
+    const QLatin1String show("show");
+    for (auto it = state.begin(); it != state.end(); ++it) {
+        const QJsonValue before = m_state.value(it.key());
+        if (before == it.value())
+            continue;
+        // The offset of a paused cue moves every second; with a long show the cue list would go
+        // to every viewer with it. Within a show that stays open only its changed fields go.
+        if (it.key() == show && before.isObject() && it->isObject()) {
+            if (std::optional<QJsonObject> fields =
+                    ChangedFields(before.toObject(), it->toObject())) {
+                showChanges = *fields;
+                continue;
+            }
+        }
+        changes[it.key()] = it.value();
+    }
+    if (changes.isEmpty() && showChanges.isEmpty())
         return;
     ++m_sequence;
     state[QLatin1String("seq")] = m_sequence;
@@ -318,7 +345,11 @@ void TRemoteServer::Publish() {
     QJsonObject message;
     message[QLatin1String("type")] = QLatin1String("change");
     message[QLatin1String("seq")] = m_sequence;
+    // Always there, also empty: a client that knows no "showChanges" merges "changes" as ever
+    // and never takes a part of the show for the whole of it.
     message[QLatin1String("changes")] = changes;
+    if (!showChanges.isEmpty())
+        message[QLatin1String("showChanges")] = showChanges;
     // One frame for all clients: the message is encoded once a change, not once a viewer.
     const QByteArray frame = TextFrame(JsonBytes(message));
     for (QWebSocket* client : QList<QWebSocket*>(m_clients))

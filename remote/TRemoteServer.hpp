@@ -55,7 +55,8 @@ public:
     quint16 Port() const { return m_port; }
 
     // Reads the engine's and the show's state; when it differs from the last one, the sequence
-    // number grows and the changed fields go to every WebSocket client.
+    // number grows and the changed fields go to every WebSocket client: in "changes", except
+    // those of a show open before and after, which go in "showChanges".
     void Publish();
     // The last published state with its sequence number.
     QJsonObject State();

@@ -25,8 +25,10 @@
 #include <QTimer>
 #include <QUdpSocket>
 #include <QWebSocket>
+#include <functional>
 #include <gtest/gtest.h>
 #include <lo/lo.h>
+#include <map>
 #include <memory>
 
 using namespace quorvane;
@@ -835,6 +837,45 @@ int ShowCurrent(const QJsonObject& state) {
     return state.value(QLatin1String("show")).toObject().value(QLatin1String("current")).toInt();
 }
 
+// The fields of an open show that changed, as a change message carries them.
+QJsonObject ShowChanges(const QJsonObject& message) {
+    return message.value(QLatin1String("showChanges")).toObject();
+}
+
+// The state a client holds after each message of the feed, by sequence number, as the README
+// tells a client to build it: the whole state first, then each change's fields merged in, those
+// of "showChanges" into the show. A gap in the numbers is a failure: no message may be missed.
+std::map<qint64, QJsonObject> StatesOf(const std::vector<QJsonObject>& messages) {
+    std::map<qint64, QJsonObject> states;
+    QJsonObject state;
+    for (const QJsonObject& message : messages) {
+        const QString type = message.value(QLatin1String("type")).toString();
+        if (type == QLatin1String("state")) {
+            state = message.value(QLatin1String("state")).toObject();
+        } else if (type == QLatin1String("change")) {
+            const qint64 seq = message.value(QLatin1String("seq")).toInteger();
+            EXPECT_EQ(seq, state.value(QLatin1String("seq")).toInteger() + 1) << "a gap";
+            const QJsonObject changes = message.value(QLatin1String("changes")).toObject();
+            for (auto it = changes.begin(); it != changes.end(); ++it)
+                state[it.key()] = it.value();
+            if (message.contains(QLatin1String("showChanges"))) {
+                EXPECT_TRUE(state.value(QLatin1String("show")).isObject())
+                    << "show fields for a show the client does not have, at " << seq;
+                QJsonObject show = state.value(QLatin1String("show")).toObject();
+                const QJsonObject fields = ShowChanges(message);
+                for (auto it = fields.begin(); it != fields.end(); ++it)
+                    show[it.key()] = it.value();
+                state[QLatin1String("show")] = show;
+            }
+            state[QLatin1String("seq")] = seq;
+        } else {
+            continue;
+        }
+        states[state.value(QLatin1String("seq")).toInteger()] = state;
+    }
+    return states;
+}
+
 } // namespace
 
 TEST_F(RemoteServerTest, ShowCommandsOverHttpAnswerWithTheShowsNewState) {
@@ -954,8 +995,7 @@ TEST_F(RemoteServerTest, ShowCommandsOverWebSocketAnswerAndTheFeedCarriesTheShow
     EXPECT_TRUE(std::any_of(client.messages.begin() + static_cast<std::ptrdiff_t>(before),
                             client.messages.end(), [](const QJsonObject& m) {
                                 return m.value(QLatin1String("type")) == QLatin1String("change") &&
-                                       ShowCurrent(m.value(QLatin1String("changes")).toObject()) ==
-                                           2;
+                                       ShowChanges(m).value(QLatin1String("current")) == 2;
                             }));
 }
 
@@ -1027,9 +1067,7 @@ TEST_F(RemoteServerTest, WhileTheCountStandsTheOffsetIsPublishedWhenItMovesAndOn
         world.clock.second += 1;
         remote.CheckOffset();
         ASSERT_TRUE(client.WaitFor(1 + static_cast<std::size_t>(second))) << second;
-        const QJsonObject changes =
-            client.messages.back().value(QLatin1String("changes")).toObject();
-        EXPECT_EQ(offset(changes.value(QLatin1String("show")).toObject()), second);
+        EXPECT_EQ(offset(ShowChanges(client.messages.back())), second);
     }
     world.document.Close();
     EXPECT_FALSE(remote.OffsetTimer().isActive()) << "the show closed";
@@ -1042,4 +1080,139 @@ TEST_F(RemoteServerTest, WhileTheCountStandsTheOffsetIsPublishedWhenItMovesAndOn
                 .isNull();
         },
         kWait));
+}
+
+namespace {
+
+QStringList KeysOf(const QJsonObject& object) {
+    QStringList keys = object.keys();
+    keys.sort();
+    return keys;
+}
+
+} // namespace
+
+TEST_F(RemoteServerTest, WithinAnOpenShowTheFeedCarriesOnlyTheShowsChangedFields) {
+    Start();
+    world.OpenThree();
+    ASSERT_EQ(Post("/api/next").Status, 200);
+    world.engine.actRun.Execute();
+    world.Seconds(2);
+    world.engine.actPause.Execute();
+    world.RunPosted();
+    ASSERT_EQ(world.State(), CounterState::Paused);
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    const qint64 start = client.messages[0]
+                             .value(QLatin1String("state"))
+                             .toObject()
+                             .value(QLatin1String("show"))
+                             .toObject()
+                             .value(QLatin1String("offset"))
+                             .toInteger();
+    const auto next = [&] {
+        const std::size_t seen = client.messages.size();
+        EXPECT_TRUE(client.WaitFor(seen + 1));
+        return client.messages.back();
+    };
+
+    // The paused cue falls behind a second a second: the offset alone, without the cue list.
+    for (int second = 1; second <= 3; ++second) {
+        world.clock.second += 1;
+        remote.CheckOffset();
+        const QJsonObject message = next();
+        EXPECT_EQ(message.value(QLatin1String("changes")).toObject(), QJsonObject()) << second;
+        EXPECT_EQ(ShowChanges(message), QJsonObject({{QLatin1String("offset"), start + second}}))
+            << second;
+    }
+
+    // A title edited: the cue list, and nothing else of the show.
+    TCue cue = CueOf("Keynote, shortened", 120);
+    ASSERT_TRUE(world.document.Replace(1, cue));
+    world.RunPosted();
+    QJsonObject message = next();
+    EXPECT_FALSE(
+        message.value(QLatin1String("changes")).toObject().contains(QLatin1String("show")));
+    EXPECT_EQ(KeysOf(ShowChanges(message)), QStringList{QStringLiteral("cues")});
+    const QJsonArray cues = ShowChanges(message).value(QLatin1String("cues")).toArray();
+    ASSERT_EQ(cues.size(), 3);
+    EXPECT_EQ(cues[1].toObject().value(QLatin1String("title")),
+              QStringLiteral("Keynote, shortened"));
+
+    // Closed and opened again: the show whole, in "changes", and no fields apart.
+    world.document.Close();
+    message = next();
+    EXPECT_TRUE(message.value(QLatin1String("changes")).toObject().contains(QLatin1String("show")));
+    EXPECT_TRUE(
+        message.value(QLatin1String("changes")).toObject().value(QLatin1String("show")).isNull());
+    EXPECT_FALSE(message.contains(QLatin1String("showChanges")));
+    world.OpenThree();
+    message = next();
+    const QJsonObject show =
+        message.value(QLatin1String("changes")).toObject().value(QLatin1String("show")).toObject();
+    EXPECT_EQ(KeysOf(show), (QStringList{QStringLiteral("cues"), QStringLiteral("current"),
+                                         QStringLiteral("file"), QStringLiteral("next"),
+                                         QStringLiteral("offset")}));
+    EXPECT_EQ(show.value(QLatin1String("cues")).toArray().size(), 3);
+    EXPECT_FALSE(message.contains(QLatin1String("showChanges")));
+}
+
+TEST_F(RemoteServerTest, AClientThatAppliesTheFeedHoldsTheStateAFreshRequestReads) {
+    Start();
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps{
+        {"open", [&] { world.OpenThree(); }},
+        {"load by number", [&] { EXPECT_EQ(Post("/api/load", R"({"number": 2})").Status, 200); }},
+        {"run",
+         [&] {
+             world.engine.actRun.Execute();
+             world.Seconds(3);
+         }},
+        {"pause", [&] { world.engine.actPause.Execute(); }},
+        {"the clock moves on",
+         [&] {
+             world.clock.second += 2;
+             remote.CheckOffset();
+         }},
+        {"a title edited", [&] { world.document.Replace(0, CueOf("Welcome back", 60)); }},
+        {"a cue added", [&] { world.document.Add(CueOf("Encore", 30)); }},
+        {"a cue deleted", [&] { world.document.Delete(0); }},
+        {"next", [&] { EXPECT_EQ(Post("/api/next").Status, 200); }},
+        {"undo", [&] { world.document.Undo(); }},
+        {"closed", [&] { world.document.Close(); }},
+        {"another show", [&] { world.Open({CueOf("Solo", 30)}, "Solo.csv"); }},
+        {"its cue loaded", [&] { EXPECT_EQ(Post("/api/next").Status, 200); }},
+        {"its cue run", [&] { EXPECT_EQ(Post("/api/run").Status, 200); }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        world.RunPosted();
+        const QJsonObject fresh = Get("/api/state").Json();
+        const qint64 seq = fresh.value(QLatin1String("seq")).toInteger();
+        std::map<qint64, QJsonObject> states;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                states = StatesOf(client.messages);
+                return states.count(seq) > 0;
+            },
+            kWait))
+            << step.name;
+        EXPECT_EQ(states[seq], fresh)
+            << step.name << ": the client holds "
+            << QJsonDocument(states[seq]).toJson().toStdString() << "\nthe server "
+            << QJsonDocument(fresh).toJson().toStdString();
+    }
+    // Both ways the show travels were taken.
+    const auto carried = [&](const std::function<bool(const QJsonObject&)>& test) {
+        return std::any_of(client.messages.begin(), client.messages.end(), test);
+    };
+    EXPECT_TRUE(carried([](const QJsonObject& m) { return !ShowChanges(m).isEmpty(); }));
+    EXPECT_TRUE(carried([](const QJsonObject& m) {
+        return m.value(QLatin1String("changes")).toObject().value(QLatin1String("show")).isObject();
+    }));
 }

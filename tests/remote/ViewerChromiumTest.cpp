@@ -5,6 +5,7 @@
 // colour, and the disconnected mark once the program has ended. The show's titles are checked
 // against a remote in this process, with a show the test opens and loads.
 #include "TRemoteControl.hpp"
+#include "TRemoteServer.hpp"
 
 #include "remote/ShowWorld.hpp"
 
@@ -337,4 +338,79 @@ TEST(ViewerChromium, ShowsTheCuesTitleAsTextAndHidesItWhenAsked) {
     world.document.Close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown("cueTitle") == QLatin1String("-"); }, kWait));
     EXPECT_EQ(timeHeight(), fullTime);
+}
+
+TEST(ViewerChromium, KeepsTheCuesTitlesRightAsTheShowsFieldsArriveApart) {
+    using namespace quorvane;
+    using namespace quorvane::testing;
+    ShowWorld world;
+    world.Prepare(0, 600);
+    TRemoteControl remote(world.engine, &world.document);
+    TRemoteSettings settings;
+    settings.Enabled = true;
+    settings.Port = 0;
+    ASSERT_EQ(remote.Apply(settings), QString());
+    const quint16 port = remote.Port();
+    // Scheduled, so that the paused cue's offset moves with the clock.
+    std::vector<TCue> cues{CueOf("Welcome", 60), CueOf("Keynote", 120), CueOf("Panel", 180)};
+    cues[0].ScheduledStart = kTenOClock;
+    world.Open(cues);
+    world.document.Runner().Load(0);
+    world.engine.actRun.Execute();
+    world.engine.actPause.Execute();
+    world.RunPosted();
+
+    TBrowser browser;
+    ASSERT_TRUE(browser.Start(world.folder.filePath(QStringLiteral("profile"))));
+    // Counts the page's WebSockets: a viewer that started again from the whole state after each
+    // change would show the right titles too, by another way.
+    browser.Send("Page.enable");
+    browser.Send("Page.addScriptToEvaluateOnNewDocument",
+                 {{QStringLiteral("source"),
+                   QStringLiteral("window.sockets = 0; const Native = window.WebSocket;"
+                                  " window.WebSocket = function (url) { ++window.sockets;"
+                                  " return new Native(url); };")}});
+    browser.Send("Emulation.setDeviceMetricsOverride", {{QStringLiteral("width"), 800},
+                                                        {QStringLiteral("height"), 450},
+                                                        {QStringLiteral("deviceScaleFactor"), 1},
+                                                        {QStringLiteral("mobile"), false}});
+    browser.Send("Page.navigate",
+                 {{QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/").arg(port)}});
+    const auto text = [&](const char* id) {
+        return browser.Evaluate(
+            QStringLiteral("document.getElementById('%1').textContent").arg(QLatin1String(id)));
+    };
+    const auto shows = [&](const char* title, const char* next) {
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                return text("cueTitle") == QLatin1String(title) &&
+                       text("cueNext") == QLatin1String(next);
+            },
+            kWait);
+        EXPECT_TRUE(shown) << text("cueTitle").toStdString() << " / "
+                           << text("cueNext").toStdString();
+        return shown;
+    };
+    ASSERT_TRUE(shows("Welcome", "Next: Keynote"));
+
+    // The paused cue's offset, once a second, then the titles edited and another cue loaded:
+    // each a change of the show's fields alone.
+    const qint64 before = remote.Server()->Sequence();
+    for (int second = 0; second < 3; ++second) {
+        world.clock.second += 1;
+        remote.CheckOffset();
+        QTest::qWait(50);
+    }
+    ASSERT_TRUE(world.document.Replace(0, CueOf("Welcome, friends", 60)));
+    world.RunPosted();
+    EXPECT_TRUE(shows("Welcome, friends", "Next: Keynote"));
+    ASSERT_TRUE(world.document.Replace(1, CueOf("Keynote (late)", 120)));
+    world.RunPosted();
+    EXPECT_TRUE(shows("Welcome, friends", "Next: Keynote (late)"));
+    world.document.Runner().Load(1);
+    world.RunPosted();
+    EXPECT_TRUE(shows("Keynote (late)", "Next: Panel"));
+    EXPECT_GE(remote.Server()->Sequence(), before + 6);
+    EXPECT_EQ(browser.Evaluate(QStringLiteral("String(window.sockets)")), QStringLiteral("1"))
+        << "the viewer connected again";
 }

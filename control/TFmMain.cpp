@@ -268,6 +268,10 @@ void TFmMain::BuildShow() {
         ShowItem(timer, tr("Load Cue..."), "MnLoadCue", &TShowKeeper::LoadCue),
         CommandAction("actNextCue", runner.actNext), CommandAction("actRunNextCue", runner.actRunNext)};
     QAction* load = cueItems.at(2);
+    // A held key moves the show by one cue: the X server's repeats of it would run through the
+    // show while the operator still presses.
+    for (QAction* item : cueItems)
+        item->setAutoRepeat(false);
     for (QAction* item : cueItems)
         timer->addAction(item);
 

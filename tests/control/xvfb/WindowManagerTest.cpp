@@ -7,7 +7,9 @@
 #include "DesktopCompositing.hpp"
 #include "DesktopConnection.hpp"
 #include "Eventually.hpp"
+#include "ShowDocument.hpp"
 #include "TAboutBox.hpp"
+#include "TFmRundown.hpp"
 #include "TempFolderTest.hpp"
 #include "WindowPlacement.hpp"
 #include "WindowShape.hpp"
@@ -630,4 +632,38 @@ TEST_F(WindowManagerTest, TheColourKeyFollowsACompositorAsTheServerReportsItWith
     AwaitCompositor(false);
     WAIT_TRUE(Display().ColourKeyShaped(), 200);
     EXPECT_EQ(RepeatingTimers(Display()), 0);
+}
+
+// The cue keys as a clicker or a keyboard sends them, to whichever window has the focus: the
+// display window, then the rundown opened by its own key. A held key moves the show by one cue.
+TEST_F(WindowManagerTest, CueKeysMoveTheShowFromEveryWindowOnceAPress) {
+    const std::string show = PathOf("show.csv");
+    Put(show, "Title,Duration\r\nWelcome,5:00\r\nKeynote,20:00\r\nPanel,45:00\r\nAwards,10:00\r\n");
+    Start("Display Visible=1\r\n", "[Show]\r\nFile=" + show + "\r\nCurrent Cue=0\r\n");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Display(), 10000));
+    const TShowRunner& runner = window->ShowDocument().Runner();
+    const auto current = [&runner] { return runner.Current() ? int(*runner.Current()) : -1; };
+    ASSERT_EQ(current(), -1);
+
+    Tool(QStringLiteral("xdotool"),
+         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), Id(Display())});
+    WAIT_TRUE(Display().isActiveWindow(), 5000);
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+Next")});
+    WAIT_EQ(current(), 0, 5000);
+    EXPECT_EQ(window->Engine().Counter.Count, 5 * 60);
+
+    // Held for a second and a half: the X server repeats the key all that time.
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+Next")});
+    QTest::qWait(1500);
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+Next")});
+    QTest::qWait(300);
+    EXPECT_EQ(current(), 1) << "one cue a press";
+
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+l")});
+    WAIT_TRUE(window->Rundown() && window->Rundown()->isActiveWindow(), 5000);
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+Next")});
+    WAIT_EQ(current(), 2, 5000);
+    Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+Prior")});
+    WAIT_EQ(current(), 1, 5000);
+    EXPECT_EQ(window->Engine().Counter.Count, 20 * 60);
 }

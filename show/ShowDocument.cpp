@@ -12,7 +12,8 @@
 namespace quorvane {
 
 TShowDocument::TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::TPoster poster)
-    : m_runner(engine, clock, poster), m_self(std::make_shared<TShowDocument*>(this)) {
+    : m_runner(engine, clock, poster)
+    , m_self(std::make_shared<TShowDocument*>(this)) {
     // Called on the writer thread: the result is read again on the UI thread, where the newest
     // one wins, so a posted result that comes late or after Flush changes nothing.
     m_writer = std::make_unique<TShowFileWriter>([poster = std::move(poster), self = m_self] {

@@ -11,7 +11,8 @@
 namespace quorvane {
 
 TShowFileWriter::TShowFileWriter(std::function<void()> written)
-    : m_written(std::move(written)), m_thread([this] { Run(); }) {}
+    : m_written(std::move(written))
+    , m_thread([this] { Run(); }) {}
 
 TShowFileWriter::~TShowFileWriter() {
     {

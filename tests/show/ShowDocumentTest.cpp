@@ -83,7 +83,9 @@ protected:
     std::string path;
     int changed = 0;
 
-    ShowDocumentTest() { document.Changed.Watch([this] { ++changed; }); }
+    ShowDocumentTest() {
+        document.Changed.Watch([this] { ++changed; });
+    }
 
     // The four cues A to D, in a file of their own, open.
     void OpenFour() {
@@ -110,18 +112,20 @@ TEST_F(ShowDocumentTest, EachEditUndoneAndRedoneRestoresTheShowAndTheFile) {
         std::vector<std::string> after;
     };
     const Row rows[] = {
-        {"insert", [](TShowDocument& d) { return d.Insert(1, Cue("New")); },
+        {"insert",
+         [](TShowDocument& d) { return d.Insert(1, Cue("New")); },
          {"A", "New", "B", "C", "D"}},
-        {"add", [](TShowDocument& d) { return d.Add(Cue("New")) == 4; },
+        {"add",
+         [](TShowDocument& d) { return d.Add(Cue("New")) == 4; },
          {"A", "B", "C", "D", "New"}},
         {"delete the first", [](TShowDocument& d) { return d.Delete(0); }, {"B", "C", "D"}},
         {"delete the last", [](TShowDocument& d) { return d.Delete(3); }, {"A", "B", "C"}},
         {"move up", [](TShowDocument& d) { return d.Move(3, 0); }, {"D", "A", "B", "C"}},
         {"move down", [](TShowDocument& d) { return d.Move(0, 2); }, {"B", "C", "A", "D"}},
-        {"replace", [](TShowDocument& d) { return d.Replace(2, Cue("C2", 999)); },
+        {"replace",
+         [](TShowDocument& d) { return d.Replace(2, Cue("C2", 999)); },
          {"A", "B", "C2", "D"}},
-        {"duplicate", [](TShowDocument& d) { return d.Duplicate(1); },
-         {"A", "B", "B", "C", "D"}},
+        {"duplicate", [](TShowDocument& d) { return d.Duplicate(1); }, {"A", "B", "B", "C", "D"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,9 +205,11 @@ TEST_F(ShowDocumentTest, AFailedOpenLeavesTheOpenShowAndItsFileAsTheyWere) {
              return damaged;
          },
          {"damaged.csv", "Line 6:", "never closed"}},
-        {"a missing file", [this](const std::string&) { return PathOf("missing.csv"); },
+        {"a missing file",
+         [this](const std::string&) { return PathOf("missing.csv"); },
          {"missing.csv", "does not exist"}},
-        {"a folder", [this](const std::string&) {
+        {"a folder",
+         [this](const std::string&) {
              fs::create_directory(PathOf("folder.csv"));
              return PathOf("folder.csv");
          },

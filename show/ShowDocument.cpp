@@ -12,11 +12,29 @@
 namespace quorvane {
 
 TShowDocument::TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::TPoster poster)
-    : m_runner(engine, clock, std::move(poster)) {}
+    : m_runner(engine, clock, poster)
+    , m_self(std::make_shared<TShowDocument*>(this)) {
+    // Called on the writer thread: the result is read again on the UI thread, where the newest
+    // one wins, so a posted result that comes late or after Flush changes nothing.
+    m_writer = std::make_unique<TShowFileWriter>([poster = std::move(poster), self = m_self] {
+        poster([self] {
+            if (TShowDocument* document = *self)
+                document->TakeWritten();
+        });
+    });
+}
+
+TShowDocument::~TShowDocument() {
+    *m_self = nullptr;
+    // The edits made go to the file before the thread ends; no one is told any more.
+    m_writer.reset();
+}
 
 // ---- the file ---------------------------------------------------------------------------------
 
 std::optional<std::string> TShowDocument::Open(const std::string& path) {
+    // The open show's edits first: they belong in its file, which may be the one read here.
+    Flush();
     std::optional<std::string> text;
     try {
         text = ReadFileContent(path);
@@ -39,6 +57,7 @@ void TShowDocument::New() {
 }
 
 void TShowDocument::Close() {
+    Flush();
     m_open = false;
     m_path.clear();
     m_saveProblem.clear();
@@ -51,6 +70,7 @@ void TShowDocument::Close() {
 void TShowDocument::Reset(TShow show, std::string path) {
     m_open = true;
     m_path = std::move(path);
+    m_taken = m_writer->Asked();
     m_saveProblem.clear();
     m_undo.clear();
     m_redo.clear();
@@ -59,30 +79,45 @@ void TShowDocument::Reset(TShow show, std::string path) {
 }
 
 std::optional<std::string> TShowDocument::SaveAs(const std::string& path) {
+    // The old file gets the edits still on their way to it, and never after the new one is
+    // written; the operator hears how Save As went at once, so it is written here.
+    Flush();
     try {
         ReplaceFileContent(path, WriteShowCsv(Show()));
     } catch (const EIniFileError& error) {
         return "The show cannot be saved as \"" + path + "\": " + error.SystemErrorText();
     }
     m_path = path;
+    m_taken = m_writer->Asked();
     m_saveProblem.clear();
     Changed.Notify();
     return std::nullopt;
 }
 
+void TShowDocument::Flush() {
+    m_writer->Wait();
+    TakeWritten();
+}
+
 void TShowDocument::Save() {
     if (m_path.empty())
         return;
-    // The whole show each time: a few milliseconds for a thousand cues, and the file is never
-    // half old, half new.
+    // The whole show each time, so the file is never half old, half new: the text takes about a
+    // millisecond for a thousand cues here, the writing and its fsync go to the writer thread.
+    m_writer->Write(m_path, WriteShowCsv(Show()));
+}
+
+void TShowDocument::TakeWritten() {
+    TShowFileWriter::TResult result = m_writer->Latest();
+    if (result.Ticket <= m_taken)
+        return;
+    m_taken = result.Ticket;
+    if (result.Path != m_path)
+        return;
     std::string problem;
-    try {
-        ReplaceFileContent(m_path, WriteShowCsv(Show()));
-    } catch (const EIniFileError& error) {
-        problem = "The show file \"" + m_path + "\" cannot be written (" +
-                  error.SystemErrorText() +
+    if (result.Error)
+        problem = "The show file \"" + m_path + "\" cannot be written (" + *result.Error +
                   "): the edits are kept only in memory. Save them with Save Show As.";
-    }
     if (problem != m_saveProblem) {
         m_saveProblem = std::move(problem);
         Changed.Notify();

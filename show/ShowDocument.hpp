@@ -2,10 +2,13 @@
 
 #pragma once
 
+#include "ShowFileWriter.hpp"
 #include "ShowRunner.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,15 +16,23 @@ namespace quorvane {
 
 // The show the operator has open: its runner, the file it lives in, and the edits with their
 // undo and redo. Every edit goes to the file at once, replaced whole, so that a kill at any
-// moment leaves the old or the new file. When the file cannot take an edit (read-only, the disk
-// gone) the edits stay in memory and the document says so until Save As puts them somewhere.
+// moment leaves the old or the new file. The show's text is made on the UI thread and written
+// by a thread of its own (TShowFileWriter), so that a slow disk never makes the timer's tick
+// late; edits that come while a write is under way go to the file together after it. When the
+// file cannot take an edit (read-only, the disk gone) the edits stay in memory and the document
+// says so, once the write has failed, until a later write or Save As puts them somewhere.
 //
-// Make it after the engine and end it before the engine, as its runner. UI thread only.
+// Make it after the engine and end it before the engine, as its runner. UI thread only, but the
+// poster is also called from the writer thread to bring a write's result back: it must be safe
+// to call from any thread (a queued call into the UI thread's event loop is), and the work it
+// is given must run on the UI thread. Work that runs after the document is gone does nothing.
 class TShowDocument {
 public:
     TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::TPoster poster);
     TShowDocument(const TShowDocument&) = delete;
     TShowDocument& operator=(const TShowDocument&) = delete;
+    // Waits until the edits made are in the file, then ends the writer thread.
+    ~TShowDocument();
 
     TShowRunner& Runner() { return m_runner; }
     const TShowRunner& Runner() const { return m_runner; }
@@ -32,19 +43,25 @@ public:
     // The show file; empty for a new show that has not been saved yet.
     const std::string& Path() const { return m_path; }
 
-    // Reads the show file and makes it the open show, nothing loaded. On failure the message
-    // (naming the file, and the line for a damaged one) is returned and nothing changes: the
-    // show that was open stays open and no file is written.
+    // Reads the show file and makes it the open show, nothing loaded. The edits of the show
+    // that was open are in its file first. On failure the message (naming the file, and the
+    // line for a damaged one) is returned and nothing else changes: the show that was open stays
+    // open and no file is written.
     std::optional<std::string> Open(const std::string& path);
     // An empty show without a file: its edits are held until Save As.
     void New();
-    // No show open any more.
+    // No show open any more; its edits are in its file first.
     void Close();
-    // Writes the show to `path` and makes that its file. On failure the message is returned and
-    // the show keeps its file.
+    // Writes the show to `path` before returning, after the edits still on their way to the old
+    // file, and makes `path` its file. On failure the message is returned and the show keeps its
+    // file.
     std::optional<std::string> SaveAs(const std::string& path);
 
-    // Empty while the file holds every edit; otherwise why it does not, for the operator.
+    // Returns once every edit made so far is written to the file (or failed to be) and the
+    // result is in SaveProblem.
+    void Flush();
+
+    // Empty while the file takes the edits; otherwise why it did not, for the operator.
     const std::string& SaveProblem() const { return m_saveProblem; }
 
     // Edits, as the runner's, each saved and undoable. False, and nothing changed, for an index
@@ -84,6 +101,9 @@ private:
     void Record(TEdit inverse);
     bool Step(std::deque<TEdit>& from, std::deque<TEdit>& to);
     void Save();
+    // Takes the writer's latest result into SaveProblem, unless it is older than what is there
+    // or belongs to a file that is not the show's any more.
+    void TakeWritten();
     void Reset(TShow show, std::string path);
 
     TShowRunner m_runner;
@@ -92,6 +112,12 @@ private:
     std::string m_saveProblem;
     std::deque<TEdit> m_undo;
     std::deque<TEdit> m_redo;
+    // The writer's ticket whose result SaveProblem shows, or that came before the show's file
+    // changed; results up to it are old news.
+    std::uint64_t m_taken = 0;
+    // The document as the writer's posted results reach it; null once it is gone.
+    std::shared_ptr<TShowDocument*> m_self;
+    std::unique_ptr<TShowFileWriter> m_writer;
 };
 
 } // namespace quorvane

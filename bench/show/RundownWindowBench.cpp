@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The rundown window on a show of 1,000 cues: how long it takes to open (built, shown and
-// painted once), how long one edit through the table takes until the show file holds it, and how
+// painted once), how long one edit holds the UI thread (the show's text is made there, the file
+// written by the document's writer thread), how long until the show file holds the edit, and how
 // late a 10 ms timer on the same thread fires while a burst of such edits is saved, which is what
 // the timer's tick would suffer. Figures only; run it on the offscreen platform or a real display.
 
@@ -79,8 +80,11 @@ int main(int argc, char** argv) {
 
     EngineWorld world;
     world.clock.second = 8 * 3600;
-    TShowDocument document(world.engine, world.clock, [](std::function<void()> work) {
-        QTimer::singleShot(0, [work = std::move(work)] { work(); });
+    // Called on the writer thread too: a queued call into the application's thread, as the
+    // program's own poster does.
+    TShowDocument document(world.engine, world.clock, [&app](std::function<void()> work) {
+        QMetaObject::invokeMethod(
+            &app, [work = std::move(work)] { work(); }, Qt::QueuedConnection);
     });
     if (const auto error = document.Open(path)) {
         std::fprintf(stderr, "%s\n", error->c_str());
@@ -103,8 +107,10 @@ int main(int argc, char** argv) {
     }
     Report("open the window (construct, show, first paint)", open);
 
-    // The same edit with no window: what saving the file alone costs.
+    // The same edit with no window: what the document alone holds the UI thread for, and how
+    // long until the file holds the edit (the writer idle when the edit comes).
     std::vector<double> bare;
+    std::vector<double> onDisk;
     for (int i = 0; i < 50; ++i) {
         TCue cue = document.Show().Cues[static_cast<std::size_t>(i)];
         cue.Title = "Bare " + std::to_string(i);
@@ -112,8 +118,12 @@ int main(int argc, char** argv) {
         timer.start();
         document.Replace(static_cast<std::size_t>(i), std::move(cue));
         bare.push_back(Ms(timer));
+        document.Flush();
+        onDisk.push_back(Ms(timer));
+        QCoreApplication::processEvents();
     }
-    Report("the same edit through the document, no window", bare);
+    Report("one edit through the document, UI thread, no window", bare);
+    Report("one edit through the document until the file holds it", onDisk);
 
     TFmRundown window(document, run);
     window.show();
@@ -127,14 +137,18 @@ int main(int argc, char** argv) {
                        QStringLiteral("Edited %1").arg(++edits));
     };
     std::vector<double> one;
+    std::vector<double> oneOnDisk;
     for (int i = 0; i < 50; ++i) {
         QElapsedTimer timer;
         timer.start();
         edit();
         one.push_back(Ms(timer));
+        document.Flush();
+        oneOnDisk.push_back(Ms(timer));
         QCoreApplication::processEvents();
     }
-    Report("one title edit through the table, file saved", one);
+    Report("one title edit through the table, UI thread", one);
+    Report("one title edit through the table until the file holds it", oneOnDisk);
 
     // A burst of edits, one an event-loop turn as the operator's typing arrives, beside a 10 ms
     // precise timer standing in for the engine's tick.
@@ -161,7 +175,11 @@ int main(int argc, char** argv) {
     if (lateness.empty())
         lateness.push_back(burstMs);
     Report("10 ms tick lateness during a burst of edits", lateness);
-    std::printf("%-58s %8.2f ms for %d edits\n", "the burst", burstMs, kBurst);
+    std::printf("%-58s %8.2f ms for %d edits\n", "the burst on the UI thread", burstMs, kBurst);
+    QElapsedTimer settle;
+    settle.start();
+    document.Flush();
+    std::printf("%-58s %8.2f ms\n", "then until the file holds the last edit", Ms(settle));
 
     // The same timer with no edits, for comparison.
     std::vector<double> idle;

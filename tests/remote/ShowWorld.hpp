@@ -9,7 +9,9 @@
 #include "engine/EngineHarness.hpp"
 
 #include <QTemporaryDir>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,13 @@ inline TCue CueOf(std::string title, std::int32_t duration) {
 }
 
 struct ShowWorld : EngineWorld {
-    std::vector<std::function<void()>> posted;
-    TShowDocument document{
-        engine, clock, [this](std::function<void()> work) { posted.push_back(std::move(work)); }};
+    // The document's file writer posts from its own thread, hence the lock.
+    std::mutex postedMutex;
+    std::deque<std::function<void()>> posted;
+    TShowDocument document{engine, clock, [this](std::function<void()> work) {
+                               std::lock_guard lock(postedMutex);
+                               posted.push_back(std::move(work));
+                           }};
     QTemporaryDir folder;
 
     ShowWorld() { clock.second = kTenOClock; }
@@ -46,9 +52,15 @@ struct ShowWorld : EngineWorld {
         Open(cues);
     }
     void RunPosted() {
-        while (!posted.empty()) {
-            auto work = std::move(posted.front());
-            posted.erase(posted.begin());
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard lock(postedMutex);
+                if (posted.empty())
+                    return;
+                work = std::move(posted.front());
+                posted.pop_front();
+            }
             work();
         }
     }

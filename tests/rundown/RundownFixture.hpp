@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QTableView>
 #include <QTest>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -32,10 +34,14 @@ inline TCue CueOf(std::string title, std::int32_t duration = 60) {
 
 class RundownTest : public TempFolderTest, protected EngineWorld {
 protected:
-    // What the runner posts waits here until the test runs it.
-    std::vector<std::function<void()>> posted;
-    TShowDocument document{
-        engine, clock, [this](std::function<void()> work) { posted.push_back(std::move(work)); }};
+    // What the runner and the document post waits here until the test runs it; the document's
+    // file writer posts from its own thread, hence the lock.
+    std::mutex postedMutex;
+    std::deque<std::function<void()>> posted;
+    TShowDocument document{engine, clock, [this](std::function<void()> work) {
+                               std::lock_guard lock(postedMutex);
+                               posted.push_back(std::move(work));
+                           }};
     // What escaped an operator action, as the program's error box would show it.
     std::vector<std::string> errors;
     std::unique_ptr<TFmRundown> window;
@@ -65,16 +71,26 @@ protected:
         window->show();
     }
 
-    // The show as its file holds it now.
-    TShow FileShow() const {
-        ShowOrError read = ReadShowCsv(Get(path));
+    // The file as it is once the edits made are written, their results taken in.
+    std::string FileText() {
+        Settle();
+        return Get(path);
+    }
+    // Every edit in the file and what that posted run, as the event loop would.
+    void Settle() {
+        document.Flush();
+        RunPosted();
+    }
+    // The show as its file holds it after the edits made.
+    TShow FileShow() {
+        ShowOrError read = ReadShowCsv(FileText());
         if (auto* error = std::get_if<TShowFileError>(&read)) {
             ADD_FAILURE() << error->Message;
             return {};
         }
         return std::get<TShow>(read);
     }
-    std::vector<std::string> FileTitles() const {
+    std::vector<std::string> FileTitles() {
         std::vector<std::string> titles;
         for (const TCue& cue : FileShow().Cues)
             titles.push_back(cue.Title);
@@ -106,9 +122,15 @@ protected:
     }
 
     void RunPosted() {
-        while (!posted.empty()) {
-            auto work = std::move(posted.front());
-            posted.erase(posted.begin());
+        for (;;) {
+            std::function<void()> work;
+            {
+                std::lock_guard lock(postedMutex);
+                if (posted.empty())
+                    return;
+                work = std::move(posted.front());
+                posted.pop_front();
+            }
             work();
         }
     }

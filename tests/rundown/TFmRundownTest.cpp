@@ -152,6 +152,7 @@ TEST_F(RundownWindow, AFileThatCannotTakeEditsIsSaidPlainlyWithSaveAs) {
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(window->Model()->setData(Cell(0, TRundownModel::ColTitle), QStringLiteral("Kept")));
     EXPECT_EQ(document.Show().Cues[0].Title, "Kept");
+    Settle();
     EXPECT_FALSE(problem->isHidden());
     EXPECT_EQ(problem->text().toStdString(), document.SaveProblem());
     QSignalSpy asked(window.get(), &TFmRundown::SaveAsRequested);

@@ -144,13 +144,13 @@ TEST_F(Rundown, BadTextIsRefusedWithTheCueAndFileUnchanged) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Open({CueOf("One"), CueOf("Two")});
-        const std::string file = Get(path);
+        const std::string file = FileText();
         const QString shown = Text(1, row.column);
         QSignalSpy refused(window->Model(), &TRundownModel::Refused);
         EXPECT_FALSE(window->Model()->setData(Cell(1, row.column), row.text));
         ASSERT_EQ(refused.count(), 1);
         EXPECT_FALSE(refused.front().front().toString().isEmpty());
-        EXPECT_EQ(Get(path), file);
+        EXPECT_EQ(FileText(), file);
         EXPECT_EQ(document.Show().Cues[1], CueOf("Two"));
         EXPECT_EQ(Text(1, row.column), shown);
         EXPECT_FALSE(document.CanUndo());

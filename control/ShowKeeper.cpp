@@ -116,6 +116,8 @@ QString TShowKeeper::DisplayCueTitle() const {
 // ---- the show file ----------------------------------------------------------------------------
 
 bool TShowKeeper::MayDropEdits() {
+    // A save under way may yet fail: its answer decides whether anything would be lost.
+    m_document.Flush();
     if (!m_document.IsOpen() || m_document.SaveProblem().empty() || !m_document.CanUndo())
         return true;
     return m_dialogs.Confirm(&m_window, tr("Quorvane"),

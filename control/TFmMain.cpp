@@ -87,10 +87,13 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
     , m_dialogs(dialogs)
     , m_engine(std::make_unique<TTimerEngine>(*this, clock, timers, sound))
     // What the show does in answer to the engine runs after the engine's command or tick has
-    // returned; work posted by a window that is gone is dropped with it.
+    // returned, and what the show file's writer reports comes from its own thread: both are
+    // queued to this window's thread, and dropped with the window once it is gone.
     , m_show(std::make_unique<TShowDocument>(
           *m_engine, clock, [this](std::function<void()> work) {
-              QTimer::singleShot(0, this, [this, work = std::move(work)] { RunOperator(work); });
+              QMetaObject::invokeMethod(
+                  this, [this, work = std::move(work)] { RunOperator(work); },
+                  Qt::QueuedConnection);
           }))
     , m_binder([this](const std::function<void()>& handler) { RunOperator(handler); })
     , m_settings(std::move(settings)) {

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -167,8 +168,9 @@ void TFmDisplay::SetCueTitle(const QString& title) {
 int TFmDisplay::CueTitleHeight() const {
     if (m_cueTitleText.isEmpty())
         return 0;
+    // The line of the font as set: the fitted font follows the line, not the other way round.
     // A title in a large message font must leave the time its room.
-    return std::min(m_cueTitle->LineHeight(), height() / 4);
+    return std::min(QFontMetrics(m_cueTitle->SetFont()).height(), height() / 4);
 }
 
 void TFmDisplay::SetMessageColour(Colour colour) {

@@ -239,3 +239,26 @@ bool TShowDocument::Redo() {
 }
 
 } // namespace quorvane
+
+namespace quorvane {
+
+// ---- the show log -----------------------------------------------------------------------------
+
+std::string TShowDocument::LogPath() const {
+    return m_path.empty() ? std::string() : m_path + ".log.csv";
+}
+
+const std::string& TShowDocument::LogProblem() const {
+    static const std::string none;
+    return none;
+}
+
+TShowReport TShowDocument::Report(const std::optional<std::string>&) const {
+    return {};
+}
+
+std::string TShowDocument::ClearLog() {
+    return {};
+}
+
+} // namespace quorvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ShowFileWriter.hpp"
+#include "ShowReport.hpp"
 #include "ShowRunner.hpp"
 
 #include <cstddef>
@@ -72,6 +73,18 @@ public:
     bool Delete(std::size_t index);
     bool Move(std::size_t from, std::size_t to);
     bool Replace(std::size_t index, TCue cue);
+
+    // The show log beside the show file, "<show file>.log.csv": what really happened while the
+    // show was open. Empty while the show has no file (nothing is then recorded).
+    std::string LogPath() const;
+    // Why the log cannot be written, for the operator; empty while it can. Told once: the timer
+    // runs on without it.
+    const std::string& LogProblem() const;
+    // The report of the log's `day` ("YYYY-MM-DD"), or of its latest day.
+    TShowReport Report(const std::optional<std::string>& day = std::nullopt) const;
+    // Starts a new log: the old one is kept under a dated name beside it, never deleted. Returns
+    // why it could not be, empty when it was.
+    std::string ClearLog();
 
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }

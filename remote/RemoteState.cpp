@@ -74,12 +74,8 @@ qint64 NumberOf(std::optional<std::size_t> index) {
     return index ? static_cast<qint64>(CueNumber(*index)) : 0;
 }
 
-} // namespace
-
-QJsonValue RemoteShowJson(TShowDocument* document) {
-    if (!document || !document->IsOpen())
-        return QJsonValue::Null;
-    TShowRunner& runner = document->Runner();
+// The cues with their schedule and actual times, as the state's "show.cues".
+QJsonArray CueList(const TShowRunner& runner) {
     const TShow& show = runner.Show();
     const std::vector<std::optional<TCueSlot>> schedule = ScheduleOf(show);
     const std::vector<TActualTimes>& actual = runner.Actual();
@@ -107,6 +103,25 @@ QJsonValue RemoteShowJson(TShowDocument* document) {
         json[QLatin1String("skip")] = cue.Skip;
         cues.push_back(json);
     }
+    return cues;
+}
+
+} // namespace
+
+QJsonArray TCueListCache::Cues(const TShowRunner& runner) {
+    if (m_runner != &runner || m_revision != runner.Revision()) {
+        m_cues = CueList(runner);
+        m_runner = &runner;
+        m_revision = runner.Revision();
+    }
+    return m_cues;
+}
+
+QJsonValue RemoteShowJson(TShowDocument* document, TCueListCache* cache) {
+    if (!document || !document->IsOpen())
+        return QJsonValue::Null;
+    TShowRunner& runner = document->Runner();
+    const QJsonArray cues = cache ? cache->Cues(runner) : CueList(runner);
     // The file's name only: the folders say nothing to a viewer and much about the computer.
     const std::string& path = document->Path();
     const std::optional<std::int64_t> offset = runner.Offset();
@@ -133,7 +148,7 @@ QString ColourText(Colour colour) {
         .toUpper();
 }
 
-QJsonObject RemoteStateJson(const TRemoteTarget& target) {
+QJsonObject RemoteStateJson(const TRemoteTarget& target, TCueListCache* cues) {
     const TTimerEngine& engine = target.Engine;
     const TControls& c = engine.Controls;
     const TCounterEngine& k = engine.Counter;
@@ -203,7 +218,7 @@ QJsonObject RemoteStateJson(const TRemoteTarget& target) {
     json[QLatin1String("pie")] = pie;
     json[QLatin1String("screens")] = screens;
     json[QLatin1String("commands")] = commands;
-    json[QLatin1String("show")] = RemoteShowJson(target.Show);
+    json[QLatin1String("show")] = RemoteShowJson(target.Show, cues);
     return json;
 }
 

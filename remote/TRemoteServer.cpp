@@ -189,7 +189,7 @@ TRemoteServer::TRemoteServer(TRemoteTarget target, TRemoteGuard& guard,
     m_ownHosts.insert(QStringLiteral("::1"));
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this,
             &TRemoteServer::TakeWebSockets);
-    m_state = RemoteStateJson(m_target);
+    m_state = RemoteStateJson(m_target, &m_cues);
     m_state[QLatin1String("seq")] = m_sequence;
 }
 
@@ -316,22 +316,25 @@ void SendText(QWebSocket* client, const QString& text) {
 } // namespace
 
 void TRemoteServer::Publish() {
-    QJsonObject state = RemoteStateJson(m_target);
+    QJsonObject state = RemoteStateJson(m_target, &m_cues);
     QJsonObject changes;
     QJsonObject showChanges;
     const QLatin1String show("show");
     for (auto it = state.begin(); it != state.end(); ++it) {
         const QJsonValue before = m_state.value(it.key());
-        if (before == it.value())
-            continue;
         // The offset of a paused cue moves every second; with a long show the cue list would go
         // to every viewer with it. Within a show that stays open only its changed fields go.
+        // Such a show is compared field by field only, never as a whole: a QJsonObject compares
+        // its arrays element by element even when they share their data, a QJsonValue holding
+        // the array sees at once that the cached cue list is the one sent before.
         if (it.key() == show && before.isObject() && it->isObject()) {
             if (std::optional<QJsonObject> fields =
                     ChangedFields(before.toObject(), it->toObject())) {
                 showChanges = *fields;
                 continue;
             }
+        } else if (before == it.value()) {
+            continue;
         }
         changes[it.key()] = it.value();
     }

@@ -5,6 +5,7 @@
 #include "RemoteAnswer.hpp"
 #include "RemoteCommands.hpp"
 #include "RemoteSettings.hpp"
+#include "RemoteState.hpp"
 #include "TRemoteGuard.hpp"
 
 #include <QAbstractHttpServer>
@@ -114,6 +115,7 @@ private:
     qint64 m_addressesRead = 0;
     QElapsedTimer m_clock;
     QJsonObject m_state;
+    TCueListCache m_cues;
     qint64 m_sequence = 0;
     QList<QWebSocket*> m_clients;
     // Upgrades accepted whose connection has not arrived yet, by the time they were accepted.

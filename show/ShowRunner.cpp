@@ -71,6 +71,7 @@ void TShowRunner::SetShow(TShow show) {
 }
 
 void TShowRunner::ShowEdited() {
+    ++m_revision;
     m_schedule = ScheduleOf(m_show);
     UpdateCommands();
     m_lastOffset = Offset();
@@ -214,8 +215,10 @@ void TShowRunner::UpdateCommands() {
 }
 
 void TShowRunner::EndRun() {
-    if (m_current && m_running)
+    if (m_current && m_running) {
         m_actual[*m_current].End = Now();
+        ++m_revision;
+    }
     m_running = false;
 }
 
@@ -233,11 +236,13 @@ void TShowRunner::OnEngineChanged() {
         m_startPending = false;
         m_running = true;
         m_actual[current] = {Now(), std::nullopt};
+        ++m_revision;
         changed = true;
     }
     if (state == CounterState::Expired && was != CounterState::Expired) {
         if (m_running) {
             m_actual[current].End = Now();
+            ++m_revision;
             m_running = false;
             changed = true;
         }

@@ -66,6 +66,10 @@ public:
     const TShow& Show() const { return m_show; }
     // One entry per cue of the show.
     const std::vector<TActualTimes>& Actual() const { return m_actual; }
+    // Grows whenever the show or the actual times may have changed: a new show, an edit, an
+    // actual start or end. The offset and the cue loaded move it not. A reader that keeps
+    // something made of the cues and their times rebuilds it only when this differs.
+    std::uint64_t Revision() const { return m_revision; }
 
     // Edits of the show; the current cue and the actual times move with their cues. Deleting the
     // current cue leaves nothing loaded, though the timer keeps what it has. False, and nothing
@@ -111,6 +115,7 @@ private:
     TShow m_show;
     std::vector<std::optional<TCueSlot>> m_schedule;
     std::vector<TActualTimes> m_actual;
+    std::uint64_t m_revision = 0;
     std::optional<std::size_t> m_current;
     // Counts the loads, so that a posted end action for a cue that is gone by then does nothing.
     std::uint64_t m_loads = 0;

@@ -1157,6 +1157,55 @@ TEST_F(RemoteServerTest, WithinAnOpenShowTheFeedCarriesOnlyTheShowsChangedFields
     EXPECT_FALSE(message.contains(QLatin1String("showChanges")));
 }
 
+// The server keeps the cue list it built until the show or its actual times change; what it
+// publishes must be what a list built anew from the show says, after every kind of change.
+TEST_F(RemoteServerTest, ThePublishedCueListIsTheOneBuiltAnewAfterEveryChange) {
+    Start();
+    TRemoteServer& server = *remote.Server();
+    TShowRunner& runner = world.document.Runner();
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Step> steps{
+        {"open", [&] { world.OpenThree(); }},
+        {"a title edited", [&] { world.document.Replace(0, CueOf("Welcome back", 60)); }},
+        {"a cue added", [&] { world.document.Add(CueOf("Encore", 30)); }},
+        {"a cue moved", [&] { world.document.Move(3, 1); }},
+        {"a cue deleted", [&] { world.document.Delete(1); }},
+        {"undo", [&] { world.document.Undo(); }},
+        {"loaded", [&] { EXPECT_EQ(Post("/api/load", R"({"number": 1})").Status, 200); }},
+        {"run: its actual start",
+         [&] {
+             world.engine.actRun.Execute();
+             EXPECT_TRUE(runner.Actual()[0].Start);
+         }},
+        {"counting", [&] { world.Seconds(5); }},
+        {"expired: its actual end",
+         [&] {
+             world.Seconds(55);
+             EXPECT_EQ(world.engine.CurrentState(), CounterState::Expired);
+             EXPECT_TRUE(runner.Actual()[0].End);
+         }},
+        {"the next one run", [&] { EXPECT_EQ(Post("/api/runnext").Status, 200); }},
+        {"ended by loading another",
+         [&] {
+             EXPECT_EQ(Post("/api/next").Status, 200);
+             EXPECT_TRUE(runner.Actual()[1].End);
+         }},
+        {"closed", [&] { world.document.Close(); }},
+        {"the same cues again, not run", [&] { world.OpenThree(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        world.RunPosted();
+        const QJsonValue sent = server.State().value(QLatin1String("show"));
+        EXPECT_EQ(sent, RemoteShowJson(&world.document))
+            << QJsonDocument(sent.toObject()).toJson(QJsonDocument::Compact).toStdString();
+    }
+}
+
 TEST_F(RemoteServerTest, AClientThatAppliesTheFeedHoldsTheStateAFreshRequestReads) {
     Start();
     TFeedClient client(port);

@@ -318,6 +318,94 @@ TEST_F(Runner, ActualStartIsTheFirstRunAndEndIsTheLoadOfAnotherCue) {
     EXPECT_EQ(runner.Actual()[0], (TActualTimes{k10h + 15, std::nullopt}));
 }
 
+// A reader keeps what it made of the cues and their actual times until the revision moves: it
+// must move with every change of either, and should not with what changes every second.
+TEST_F(Runner, RevisionMovesWithTheShowAndTheActualTimesOnly) {
+    TCue first = Cue(10);
+    first.ScheduledStart = k10h;
+    std::optional<std::int64_t> offset;
+    int notices = 0;
+    runner.Changed.Watch([&] { ++notices; });
+    const auto offsetMoved = [&] {
+        const auto now = runner.Offset();
+        EXPECT_NE(now, offset) << "the step meant to move the offset did not";
+        offset = now;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"a new show",
+         [&] {
+             runner.SetShow(ShowOf({first, Cue(60), Cue(60)}));
+         },
+         true},
+        {"add", [&] { runner.Add(Cue(20)); }, true},
+        {"insert", [&] { EXPECT_TRUE(runner.Insert(1, Cue(30))); }, true},
+        {"duplicate", [&] { EXPECT_TRUE(runner.Duplicate(1)); }, true},
+        {"move", [&] { EXPECT_TRUE(runner.Move(1, 3)); }, true},
+        {"replace", [&] { EXPECT_TRUE(runner.Replace(2, Cue(45))); }, true},
+        {"delete", [&] { EXPECT_TRUE(runner.Delete(4)); }, true},
+        {"edits of no cue",
+         [&] {
+             EXPECT_FALSE(runner.Replace(99, Cue(1)));
+             EXPECT_FALSE(runner.Delete(99));
+             EXPECT_FALSE(runner.Move(0, 99));
+         },
+         false},
+        {"loading a cue that has not run",
+         [&] {
+             runner.Load(0);
+             offset = runner.Offset();
+         },
+         false},
+        {"run: the actual start", [&] { engine.actRun.Execute(); }, true},
+        {"a second of the count", [&] { Seconds(1); }, false},
+        {"pause", [&] { engine.actPause.Execute(); }, false},
+        {"paused seconds: only the offset moves",
+         [&] {
+             clock.second += 30;
+             offsetMoved();
+         },
+         false},
+        {"run again after the pause: the same run, the offset noticed",
+         [&] {
+             notices = 0;
+             engine.actRun.Execute();
+             EXPECT_GT(notices, 0) << "the runner tells of the offset the pause put behind";
+         },
+         false},
+        {"expiry: the actual end",
+         [&] {
+             Seconds(9);
+             EXPECT_EQ(engine.CurrentState(), CounterState::Expired);
+         },
+         true},
+        {"loading after the expiry", [&] { runner.Load(1); }, false},
+        {"run the next cue", [&] { engine.actRun.Execute(); }, true},
+        {"loading another while it runs ends it", [&] { runner.Load(2); }, true},
+        {"the same show again", [&] { runner.SetShow(runner.Show()); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::uint64_t before = runner.Revision();
+        const TShow show = runner.Show();
+        const std::vector<TActualTimes> actual = runner.Actual();
+        step.act();
+        if (step.moves)
+            EXPECT_GT(runner.Revision(), before);
+        else
+            EXPECT_EQ(runner.Revision(), before);
+        // A step said not to move it must indeed leave the cues and their times as they were.
+        if (!step.moves) {
+            EXPECT_EQ(runner.Actual(), actual);
+            EXPECT_TRUE(runner.Show() == show);
+        }
+    }
+}
+
 TEST_F(Runner, EndsAtLoadsTheTimeLeftUntilThatTimeOfDay) {
     struct Row {
         const char* name;

@@ -126,28 +126,27 @@ private:
     void PageTop() {
         m_y = 0;
         m_bottom = m_area.height() - m_line * 2;
-        const QString name = m_report.ShowName.empty()
-                                 ? Tr("Show report")
-                                 : Tr("%1 \u2014 show report")
-                                       .arg(QString::fromStdString(m_report.ShowName));
+        const QString name =
+            m_report.ShowName.empty()
+                ? Tr("Show report")
+                : Tr("%1 \u2014 show report").arg(QString::fromStdString(m_report.ShowName));
         const qreal titleHeight = Metrics(m_title).height();
         Text(QRectF(0, m_y, m_area.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
              Metrics(m_title).elidedText(name, Qt::ElideRight, m_area.width()), m_title);
         m_y += titleHeight;
         const QDate date = QDate::fromString(QString::fromStdString(m_report.Day), Qt::ISODate);
-        const QString day = date.isValid()
-                                ? QStringLiteral("%1 (%2)").arg(
-                                      QString::fromStdString(m_report.Day),
-                                      QLocale().toString(date, QLocale::LongFormat))
-                                : QString::fromStdString(m_report.Day);
-        Text(QRectF(0, m_y, m_area.width(), m_line), Qt::AlignLeft | Qt::AlignVCenter, day,
-             m_body);
+        const QString day =
+            date.isValid()
+                ? QStringLiteral("%1 (%2)").arg(QString::fromStdString(m_report.Day),
+                                                QLocale().toString(date, QLocale::LongFormat))
+                : QString::fromStdString(m_report.Day);
+        Text(QRectF(0, m_y, m_area.width(), m_line), Qt::AlignLeft | Qt::AlignVCenter, day, m_body);
         m_y += m_line * 2;
     }
 
     void PageFoot() {
-        const QString text = m_pages > 0 ? Tr("Page %1 of %2").arg(m_page).arg(m_pages)
-                                         : Tr("Page %1").arg(m_page);
+        const QString text =
+            m_pages > 0 ? Tr("Page %1 of %2").arg(m_page).arg(m_pages) : Tr("Page %1").arg(m_page);
         Text(QRectF(0, m_area.height() - m_line, m_area.width(), m_line), Qt::AlignCenter, text,
              m_body);
     }
@@ -236,7 +235,8 @@ private:
                 NewPage();
             Text(QRectF(0, m_y, m_area.width(), m_line * 1.3), Qt::AlignLeft | Qt::AlignVCenter,
                  body.elidedText(lines[i], Qt::ElideRight, m_area.width()), i < 3 ? m_bold : m_body,
-                 i == 2 && m_report.OverUnder > 0 ? TReportModel::kOverrunColour : QColor(Qt::black));
+                 i == 2 && m_report.OverUnder > 0 ? TReportModel::kOverrunColour
+                                                  : QColor(Qt::black));
             m_y += m_line * 1.3;
         }
     }
@@ -267,8 +267,8 @@ private:
                 NewPage();
                 heading();
             }
-            const QString label = QStringLiteral("%1. %2").arg(
-                QString::number(cue.Number), QString::fromStdString(cue.Title));
+            const QString label = QStringLiteral("%1. %2").arg(QString::number(cue.Number),
+                                                               QString::fromStdString(cue.Title));
             Text(QRectF(0, m_y, labelWidth - m_pad, row), Qt::AlignLeft | Qt::AlignVCenter,
                  body.elidedText(label, Qt::ElideRight, labelWidth - m_pad), m_body);
             if (m_painter) {
@@ -276,15 +276,15 @@ private:
                 const qreal height = row * 0.7;
                 if (cue.Actual && *cue.Actual > 0) {
                     const bool overran = cue.OverUnder && *cue.OverUnder > 0;
-                    m_painter->fillRect(QRectF(labelWidth, top,
-                                               static_cast<qreal>(*cue.Actual) * scale, height),
-                                        overran ? TReportModel::kOverrunColour : kActualBar);
+                    m_painter->fillRect(
+                        QRectF(labelWidth, top, static_cast<qreal>(*cue.Actual) * scale, height),
+                        overran ? TReportModel::kOverrunColour : kActualBar);
                 }
                 if (cue.Planned && *cue.Planned > 0) {
                     m_painter->setPen(QPen(kPlannedBar, Dots(0.3)));
                     m_painter->setBrush(Qt::NoBrush);
-                    m_painter->drawRect(QRectF(labelWidth, top,
-                                               static_cast<qreal>(*cue.Planned) * scale, height));
+                    m_painter->drawRect(
+                        QRectF(labelWidth, top, static_cast<qreal>(*cue.Planned) * scale, height));
                 }
             }
             m_y += row;
@@ -306,9 +306,9 @@ private:
 
 QPageSize ReportPageSize(const QLocale& locale) {
     static constexpr std::array kLetter = {
-        QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,      QLocale::Belize,
-        QLocale::Chile,        QLocale::Colombia,   QLocale::CostaRica,   QLocale::Guatemala,
-        QLocale::Nicaragua,    QLocale::Panama,     QLocale::Philippines, QLocale::PuertoRico,
+        QLocale::UnitedStates, QLocale::Canada,   QLocale::Mexico,      QLocale::Belize,
+        QLocale::Chile,        QLocale::Colombia, QLocale::CostaRica,   QLocale::Guatemala,
+        QLocale::Nicaragua,    QLocale::Panama,   QLocale::Philippines, QLocale::PuertoRico,
         QLocale::ElSalvador,   QLocale::Venezuela};
     const bool letter =
         std::find(kLetter.begin(), kLetter.end(), locale.territory()) != kLetter.end();
@@ -322,9 +322,9 @@ QString WriteReportPdf(const TShowReport& report, const QString& path, const QPa
     writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                           QPageLayout::Millimeter);
     writer.setCreator(QStringLiteral("Quorvane"));
-    writer.setTitle(Tr("%1 \u2014 show report %2")
-                        .arg(QString::fromStdString(report.ShowName),
-                             QString::fromStdString(report.Day)));
+    writer.setTitle(
+        Tr("%1 \u2014 show report %2")
+            .arg(QString::fromStdString(report.ShowName), QString::fromStdString(report.Day)));
     const QRect area = writer.pageLayout().paintRectPixels(kDotsPerInch);
     TReportLayout layout(report, writer, QRectF(0, 0, area.width(), area.height()));
     const int pages = layout.Run(nullptr, nullptr, 0);

@@ -12,8 +12,9 @@ QString Magnitude(std::uint64_t seconds) {
     const auto minutes = static_cast<int>(seconds / 60 % 60);
     const auto rest = static_cast<int>(seconds % 60);
     if (seconds < 3600)
-        return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(rest, 2, 10,
-                                                                                   QLatin1Char('0'));
+        return QStringLiteral("%1:%2")
+            .arg(minutes, 2, 10, QLatin1Char('0'))
+            .arg(rest, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2:%3")
         .arg(seconds / 3600)
         .arg(minutes, 2, 10, QLatin1Char('0'))
@@ -22,7 +23,8 @@ QString Magnitude(std::uint64_t seconds) {
 
 // Unsigned, so that the most negative value has a magnitude too.
 std::uint64_t Absolute(std::int64_t seconds) {
-    return seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds) : static_cast<std::uint64_t>(seconds);
+    return seconds < 0 ? 0 - static_cast<std::uint64_t>(seconds)
+                       : static_cast<std::uint64_t>(seconds);
 }
 
 } // namespace

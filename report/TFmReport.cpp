@@ -70,7 +70,7 @@ TFmReport::TFmReport(TLog log, IDialogs& dialogs, QWidget* parent)
     tblReport->verticalHeader()->hide();
     tblReport->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblReport->horizontalHeader()->setSectionResizeMode(TReportModel::ColTitle,
-                                                         QHeaderView::Stretch);
+                                                        QHeaderView::Stretch);
 
     laReportTotals = Named(new QLabel(this), "laReportTotals", tr("Totals"));
     laReportTotals->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -78,13 +78,14 @@ TFmReport::TFmReport(TLog log, IDialogs& dialogs, QWidget* parent)
     laReportMostOverrun->setWordWrap(true);
     laReportMostOverrun->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    btReportExportCsv = Named(new QPushButton(tr("Export &CSV..."), this), "btReportExportCsv",
-                              tr("Export CSV"));
-    btReportExportPdf = Named(new QPushButton(tr("Export &PDF..."), this), "btReportExportPdf",
-                              tr("Export PDF"));
+    btReportExportCsv =
+        Named(new QPushButton(tr("Export &CSV..."), this), "btReportExportCsv", tr("Export CSV"));
+    btReportExportPdf =
+        Named(new QPushButton(tr("Export &PDF..."), this), "btReportExportPdf", tr("Export PDF"));
     btReportClearLog =
         Named(new QPushButton(tr("C&lear Log..."), this), "btReportClearLog", tr("Clear Log"));
-    btReportRefresh = Named(new QPushButton(tr("&Refresh"), this), "btReportRefresh", tr("Refresh"));
+    btReportRefresh =
+        Named(new QPushButton(tr("&Refresh"), this), "btReportRefresh", tr("Refresh"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btReportExportCsv);
     buttons->addWidget(btReportExportPdf);
@@ -161,13 +162,13 @@ void TFmReport::ShowReport() {
         if (index >= report.Cues.size())
             continue;
         const TCueReport& cue = report.Cues[index];
-        overran << tr("%1 %2 (%3)").arg(QString::number(cue.Number),
-                                        QString::fromStdString(cue.Title),
-                                        ReportSignedText(cue.OverUnder));
+        overran << tr("%1 %2 (%3)")
+                       .arg(QString::number(cue.Number), QString::fromStdString(cue.Title),
+                            ReportSignedText(cue.OverUnder));
     }
-    laReportMostOverrun->setText(overran.isEmpty()
-                                     ? tr("No cue overran.")
-                                     : tr("Most overrun: %1").arg(overran.join(QStringLiteral("; "))));
+    laReportMostOverrun->setText(
+        overran.isEmpty() ? tr("No cue overran.")
+                          : tr("Most overrun: %1").arg(overran.join(QStringLiteral("; "))));
     const QString problem = QString::fromStdString(m_log.Problem ? m_log.Problem() : std::string());
     laReportLogProblem->setText(problem);
     laReportLogProblem->setVisible(!problem.isEmpty());
@@ -196,7 +197,8 @@ void TFmReport::ExportCsv() {
     const std::string csv = ReportCsv(Report());
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly) ||
-        file.write(csv.data(), static_cast<qint64>(csv.size())) != static_cast<qint64>(csv.size()) ||
+        file.write(csv.data(), static_cast<qint64>(csv.size())) !=
+            static_cast<qint64>(csv.size()) ||
         !file.commit()) {
         m_dialogs.Error(this, tr("Export CSV"),
                         tr("The report could not be written to %1: %2.")

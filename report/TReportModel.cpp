@@ -19,36 +19,60 @@ void TReportModel::SetReport(TShowReport report) {
 
 QString TReportModel::Heading(int column) {
     switch (column) {
-    case ColNumber: return tr("Number");
-    case ColTitle: return tr("Title");
-    case ColScheduledStart: return tr("Scheduled Start");
-    case ColScheduledEnd: return tr("Scheduled End");
-    case ColActualStart: return tr("Actual Start");
-    case ColActualEnd: return tr("Actual End");
-    case ColPaused: return tr("Paused");
-    case ColAdded: return tr("Added");
-    case ColPlanned: return tr("Planned");
-    case ColActual: return tr("Actual");
-    case ColOverUnder: return tr("Over/Under");
-    default: return {};
+    case ColNumber:
+        return tr("Number");
+    case ColTitle:
+        return tr("Title");
+    case ColScheduledStart:
+        return tr("Scheduled Start");
+    case ColScheduledEnd:
+        return tr("Scheduled End");
+    case ColActualStart:
+        return tr("Actual Start");
+    case ColActualEnd:
+        return tr("Actual End");
+    case ColPaused:
+        return tr("Paused");
+    case ColAdded:
+        return tr("Added");
+    case ColPlanned:
+        return tr("Planned");
+    case ColActual:
+        return tr("Actual");
+    case ColOverUnder:
+        return tr("Over/Under");
+    default:
+        return {};
     }
 }
 
 QString TReportModel::CellText(const TCueReport& cue, int column) {
     switch (column) {
-    case ColNumber: return QString::number(cue.Number);
-    case ColTitle: return QString::fromStdString(cue.Title);
-    case ColScheduledStart: return ReportClockText(cue.ScheduledStart);
-    case ColScheduledEnd: return ReportClockText(cue.ScheduledEnd);
-    case ColActualStart: return ReportClockText(cue.ActualStart);
-    case ColActualEnd: return ReportClockText(cue.ActualEnd);
-    case ColPaused: return ReportDurationText(cue.Paused);
+    case ColNumber:
+        return QString::number(cue.Number);
+    case ColTitle:
+        return QString::fromStdString(cue.Title);
+    case ColScheduledStart:
+        return ReportClockText(cue.ScheduledStart);
+    case ColScheduledEnd:
+        return ReportClockText(cue.ScheduledEnd);
+    case ColActualStart:
+        return ReportClockText(cue.ActualStart);
+    case ColActualEnd:
+        return ReportClockText(cue.ActualEnd);
+    case ColPaused:
+        return ReportDurationText(cue.Paused);
     // Minutes taken away leave a negative sum, which needs its sign.
-    case ColAdded: return ReportSignedText(cue.Added);
-    case ColPlanned: return ReportDurationText(cue.Planned);
-    case ColActual: return ReportDurationText(cue.Actual);
-    case ColOverUnder: return ReportSignedText(cue.OverUnder);
-    default: return {};
+    case ColAdded:
+        return ReportSignedText(cue.Added);
+    case ColPlanned:
+        return ReportDurationText(cue.Planned);
+    case ColActual:
+        return ReportDurationText(cue.Actual);
+    case ColOverUnder:
+        return ReportSignedText(cue.OverUnder);
+    default:
+        return {};
     }
 }
 
@@ -78,7 +102,8 @@ QVariant TReportModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     case Qt::AccessibleTextRole: {
         // A screen reader hears the heading with the value, and the colour's meaning in words.
-        QString text = Heading(index.column()) + QStringLiteral(": ") + CellText(cue, index.column());
+        QString text =
+            Heading(index.column()) + QStringLiteral(": ") + CellText(cue, index.column());
         if (index.column() == ColOverUnder && cue.OverUnder && *cue.OverUnder != 0)
             text += *cue.OverUnder > 0 ? tr(", overran") : tr(", finished early");
         return text;

@@ -35,7 +35,8 @@ TEST(RemoteReportJsonTest, EveryCueCarriesItsTimesAsTheClockShowedThemAndItsLeng
         {"number", 1, 2, 4},
         {"title", QStringLiteral("Welcome"), QStringLiteral("Keynote \u2014 Dr. M\u00fcller"),
          QStringLiteral("Late panel")},
-        {"scheduledStart", QStringLiteral("10:00:00"), QStringLiteral("10:01:00"), QJsonValue::Null},
+        {"scheduledStart", QStringLiteral("10:00:00"), QStringLiteral("10:01:00"),
+         QJsonValue::Null},
         {"scheduledEnd", QStringLiteral("10:01:00"), QStringLiteral("10:21:00"), QJsonValue::Null},
         {"actualStart", QStringLiteral("10:00:05"), QStringLiteral("10:01:40"),
          QStringLiteral("23:59:50")},
@@ -159,9 +160,9 @@ TEST_F(RemoteReportTest, TheRouteAnswersJsonOrCsvForTheChosenDayAndRefusesWhatIt
         << csv.Body.left(200).toStdString();
     EXPECT_EQ(csv.Body.toStdString(), ReportCsv(world.document.Report()));
 
-    const TReply foreign = Send("GET", QStringLiteral("/api/report"),
-                                QHostAddress(QHostAddress::LocalHost),
-                                {{"Host", "quorvane.example.com"}});
+    const TReply foreign =
+        Send("GET", QStringLiteral("/api/report"), QHostAddress(QHostAddress::LocalHost),
+             {{"Host", "quorvane.example.com"}});
     EXPECT_EQ(foreign.Status, 403) << "a name rebound to this address is refused";
     EXPECT_EQ(foreign.Json().value(QLatin1String("error")).toString(),
               QStringLiteral("unknown host name"));
@@ -180,9 +181,9 @@ TEST_F(RemoteReportTest, AnotherComputerGivesThePinForTheReport) {
         << "the state is open to watch";
     EXPECT_EQ(Send("GET", QStringLiteral("/api/report"), network).Status, 401);
     EXPECT_EQ(Send("GET", QStringLiteral("/api/report?format=csv"), network).Status, 401);
-    EXPECT_EQ(Send("GET", QStringLiteral("/api/report"), network, {{"X-Quorvane-PIN", "1111"}})
-                  .Status,
-              401);
+    EXPECT_EQ(
+        Send("GET", QStringLiteral("/api/report"), network, {{"X-Quorvane-PIN", "1111"}}).Status,
+        401);
     const TReply right =
         Send("GET", QStringLiteral("/api/report"), network, {{"X-Quorvane-PIN", "2468"}});
     EXPECT_EQ(right.Status, 200);

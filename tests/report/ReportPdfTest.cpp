@@ -47,9 +47,10 @@ protected:
         return path;
     }
     QString Text(const QString& path, const QStringList& extra = {}) {
-        const ToolRun run = Tool(QStringLiteral("pdftotext"),
-                             extra + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                                 path, QStringLiteral("-")});
+        const ToolRun run =
+            Tool(QStringLiteral("pdftotext"),
+                 extra + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                                     QStringLiteral("-")});
         EXPECT_EQ(run.exitCode, 0);
         return run.out;
     }
@@ -86,9 +87,8 @@ TEST_F(ReportPdfTest, ALongReportRunsOverNumberedPagesWithTheHeadingOnEach) {
     ASSERT_GE(pages, 3);
     EXPECT_TRUE(Info(path, "Page size").contains(QStringLiteral("612 x 792")))
         << Info(path, "Page size").toStdString();
-    const QString second =
-        Text(path, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                    QStringLiteral("2")});
+    const QString second = Text(path, {QStringLiteral("-f"), QStringLiteral("2"),
+                                       QStringLiteral("-l"), QStringLiteral("2")});
     EXPECT_TRUE(second.contains(QStringLiteral("Conference.csv"))) << second.toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("Scheduled"))) << "the table's heading again";
     EXPECT_TRUE(second.contains(QStringLiteral("Page 2 of %1").arg(pages)));
@@ -100,8 +100,8 @@ TEST_F(ReportPdfTest, ALongReportRunsOverNumberedPagesWithTheHeadingOnEach) {
 
     // Every page draws; the bars and the overruns' figures show red.
     const ToolRun render = Tool(QStringLiteral("pdftoppm"),
-                            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
-                             path, folder.filePath(QStringLiteral("page"))});
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                 path, folder.filePath(QStringLiteral("page"))});
     ASSERT_EQ(render.exitCode, 0);
     const QStringList images =
         QDir(folder.path()).entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name);

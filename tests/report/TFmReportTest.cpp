@@ -55,7 +55,9 @@ struct FakeLog {
                     return clearError;
                 },
                 [this] { return problem; },
-                [folder] { return (folder + QStringLiteral("/Gala night.csv.log.csv")).toStdString(); }};
+                [folder] {
+                    return (folder + QStringLiteral("/Gala night.csv.log.csv")).toStdString();
+                }};
     }
 };
 

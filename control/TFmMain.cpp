@@ -18,6 +18,7 @@
 #include "TAboutBox.hpp"
 #include "TControlTabs.hpp"
 #include "TFmDisplay.hpp"
+#include "TFmReport.hpp"
 #include "TFmRundown.hpp"
 #include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
@@ -115,8 +116,10 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
 }
 
 TFmMain::~TFmMain() {
-    // The rundown goes before the show it edits, the display window before the engine it reads.
+    // The rundown and the report go before the show they read, the display window before the
+    // engine it reads.
     FmRundown.reset();
+    FmReport.reset();
     m_engine->SetDisplay(nullptr);
     FmDisplay.reset();
     // The widgets go first: some of them signal on their way out (a tab widget reports its
@@ -256,6 +259,9 @@ void TFmMain::BuildShow() {
     connect(saveAs, &QAction::triggered, this,
             [this] { RunOperator([this] { m_showKeeper->SaveShowAs(); }); });
     QAction* close = ShowItem(&items, tr("Close Show"), "MnCloseShow", &TShowKeeper::CloseShow);
+    QAction* report = Named(items.addAction(tr("Show Report...")), "MnShowReport");
+    connect(report, &QAction::triggered, this,
+            [this] { RunOperator([this] { MnShowReportClick(); }); });
     for (QAction* action : items.actions()) {
         action->setParent(file);
         file->insertAction(exit, action);
@@ -283,13 +289,14 @@ void TFmMain::BuildShow() {
     strip->move(0, kClientHeight);
     auto* column = qobject_cast<QBoxLayout*>(tsMessage->layout());
     column->insertWidget(column->count() - 1, m_showKeeper->BuildShowCueTitleCheck(tsMessage));
-    const auto follow = [this, saveAs, close, load, cueItems](bool open) {
+    const auto follow = [this, saveAs, close, report, load, cueItems](bool open) {
         m_client->setFixedSize(kClientWidth,
                                kClientHeight + (open ? TShowKeeper::kStripHeight : 0));
         for (QAction* item : cueItems)
             item->setVisible(open);
         saveAs->setEnabled(open);
         close->setEnabled(open);
+        report->setEnabled(open);
         load->setEnabled(open && m_show->Show().Count() > 0);
     };
     connect(m_showKeeper, &TShowKeeper::ShowOpenChanged, this, follow);
@@ -613,6 +620,21 @@ void TFmMain::MnRundownClick() {
     FmRundown->show();
     FmRundown->raise();
     FmRundown->activateWindow();
+}
+
+void TFmMain::MnShowReportClick() {
+    if (!m_show->IsOpen())
+        return;
+    if (!FmReport) {
+        FmReport = std::make_unique<TFmReport>(*m_show, m_dialogs);
+        FmReport->setWindowIcon(windowIcon());
+        // The program's keys work there too, but Alt+F4 closes only the report.
+        ShareShortcuts(FmReport.get());
+        FmReport->removeAction(findChild<QAction*>(QStringLiteral("MnExit")));
+    }
+    FmReport->show();
+    FmReport->raise();
+    FmReport->activateWindow();
 }
 
 void TFmMain::MnAboutClick() {

@@ -24,6 +24,7 @@ class QToolButton;
 class QPushButton;
 class QLineEdit;
 class TFmDisplay;
+class TFmReport;
 class TFmRundown;
 namespace quorvane {
 class TRemoteControl;
@@ -61,6 +62,10 @@ public:
     TFmRundown* Rundown() const { return FmRundown.get(); }
     // View > "Rundown...": shows the open show's rundown, a new show's when none is open.
     void MnRundownClick();
+    // The report window, or null before "Show Report..." first opened it.
+    TFmReport* ReportWindow() const { return FmReport.get(); }
+    // File > "Show Report...": what the open show's log says happened.
+    void MnShowReportClick();
     const std::string& SettingsFileName() const { return m_settings.Choice().Path; }
     bool SettingsLoaded() const { return m_settings.Loaded(); }
     // The remote control's settings, loaded and saved with the rest.
@@ -170,4 +175,5 @@ private:
     std::unique_ptr<TStayOnTopKeeper> m_stayOnTop;
     std::unique_ptr<TFmDisplay> FmDisplay;
     std::unique_ptr<TFmRundown> FmRundown;
+    std::unique_ptr<TFmReport> FmReport;
 };

@@ -3,6 +3,7 @@
 #include "TRemoteServer.hpp"
 
 #include "RemoteCommands.hpp"
+#include "RemoteReport.hpp"
 #include "RemoteState.hpp"
 #include "TimerEngine.hpp"
 
@@ -18,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <sys/socket.h>
 
@@ -144,6 +146,14 @@ protected:
 private:
     std::function<bool(QTcpSocket*)> m_admit;
 };
+
+// The PIN a request gave in its header, which may be empty; none when it has no such header.
+std::optional<QString> RequestPin(const QHttpServerRequest& request) {
+    for (const auto& header : request.headers())
+        if (header.first.toLower() == "x-quorvane-pin")
+            return QString::fromUtf8(header.second);
+    return std::nullopt;
+}
 
 QString AddressText(const QHostAddress& address) {
     QHostAddress plain = TRemoteGuard::Plain(address);
@@ -578,6 +588,22 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         if (method != QHttpServerRequest::Method::Get)
             return Refuse(405, QStringLiteral("only GET"));
         Reply(request, socket, 200, JsonBytes(State()));
+        return true;
+    }
+    if (path == QLatin1String("/api/report")) {
+        if (method != QHttpServerRequest::Method::Get)
+            return Refuse(405, QStringLiteral("only GET"));
+        // The log says who spoke when and for how long: another computer gives the PIN for it,
+        // as for a command.
+        const std::optional<QString> pin = RequestPin(request);
+        const TRemoteAnswer access = CommandAccess(peer, pin ? &*pin : nullptr);
+        if (access.Status != 200)
+            return Refuse(access.Status, access.Error);
+        const TRemoteReportAnswer report =
+            RemoteReport(m_target.OpenShow(), QUrlQuery(request.url()));
+        if (report.Answer.Status != 200)
+            return Refuse(report.Answer.Status, report.Answer.Error);
+        Reply(request, socket, 200, report.Body, report.Type);
         return true;
     }
     const QByteArray pathBytes = path.toUtf8();

@@ -14,7 +14,7 @@ packages=(
   xvfb xauth xdotool trayer x11-utils x11-xserver-utils xcompmgr sox xtrace
   dpkg-dev lintian devscripts desktop-file-utils appstream openbox dbus-daemon dbus-bin weston qt6-wayland
   at-spi2-core libglib2.0-bin
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core poppler-utils
   qt6-httpserver-dev qt6-websockets-dev liblo-dev liblo-tools libqrencode-dev chromium
 )
 

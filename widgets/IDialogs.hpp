@@ -21,6 +21,11 @@ public:
     // The file dialogs of a show file, which offer CSV files first; nothing when cancelled.
     virtual std::optional<QString> OpenShowFileName(QWidget* parent, const QString& fileName) = 0;
     virtual std::optional<QString> SaveShowFileName(QWidget* parent, const QString& fileName) = 0;
+    // A file-save dialog titled `title`, prepared with `fileName` and offering `filter` ("PDF
+    // files (*.pdf)"); it asks before replacing a file, and a name typed without a suffix gets
+    // `fileName`'s. Nothing when cancelled.
+    virtual std::optional<QString> SaveFileName(QWidget* parent, const QString& title,
+                                                const QString& fileName, const QString& filter) = 0;
     // A choice of one of `items`, `current` chosen at first; its index, nothing when cancelled.
     virtual std::optional<int> ChooseItem(QWidget* parent, const QString& title,
                                           const QString& label, const QStringList& items,

@@ -11,6 +11,8 @@ public:
     std::optional<QString> OpenFileName(QWidget* parent, const QString& fileName) override;
     std::optional<QString> OpenShowFileName(QWidget* parent, const QString& fileName) override;
     std::optional<QString> SaveShowFileName(QWidget* parent, const QString& fileName) override;
+    std::optional<QString> SaveFileName(QWidget* parent, const QString& title,
+                                        const QString& fileName, const QString& filter) override;
     std::optional<int> ChooseItem(QWidget* parent, const QString& title, const QString& label,
                                   const QStringList& items, int current) override;
     bool Confirm(QWidget* parent, const QString& title, const QString& text) override;

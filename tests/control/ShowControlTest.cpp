@@ -8,6 +8,7 @@
 #include "TDisplayLabel.hpp"
 #include "TFmDisplay.hpp"
 #include "TFmMain.hpp"
+#include "TFmReport.hpp"
 #include "TFmRundown.hpp"
 #include "TempFolderTest.hpp"
 
@@ -257,4 +258,33 @@ TEST_F(ShowControl, EditsOnlyInMemoryAreNotDroppedWithoutAsking) {
     EXPECT_FALSE(Document().IsOpen());
     EXPECT_FALSE(Find("ShowStrip")->isVisible());
     EXPECT_EQ(Find("Client")->size(), QSize(274, 346));
+}
+
+TEST_F(ShowControl, ShowReportFollowsTheOpenShowAndKeepsOneWindow) {
+    Start();
+    QMenu* file = Find<QMenu>("MnFile");
+    const QStringList items = VisibleItems(file);
+    EXPECT_EQ(items.indexOf(QStringLiteral("MnShowReport")),
+              items.indexOf(QStringLiteral("MnCloseShow")) + 1)
+        << "after the show's items: " << items.join(QLatin1Char(' ')).toStdString();
+    QAction* report = Find<QAction>("MnShowReport");
+    EXPECT_FALSE(report->isEnabled()) << "no show is open";
+
+    OpenShow(show);
+    ASSERT_TRUE(Document().IsOpen());
+    EXPECT_TRUE(report->isEnabled());
+    report->trigger();
+    TFmReport* first = window->ReportWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle().left(11), QStringLiteral("Show Report"));
+    first->close();
+    report->trigger();
+    EXPECT_EQ(window->ReportWindow(), first) << "one window, shown again";
+    EXPECT_TRUE(first->isVisible());
+
+    Trigger("MnCloseShow");
+    EXPECT_FALSE(report->isEnabled());
+    // The window goes before the document it reads, with the control window.
+    EXPECT_TRUE(Close());
 }

@@ -57,6 +57,13 @@ struct FakeDialogs : IDialogs {
     std::optional<QString> SaveShowFileName(QWidget* parent, const QString& fileName) override {
         return OpenFileName(parent, fileName);
     }
+    // Recorded as a file request, with its title and filter kept beside it.
+    std::vector<QStringList> saveRequests;
+    std::optional<QString> SaveFileName(QWidget* parent, const QString& title,
+                                        const QString& fileName, const QString& filter) override {
+        saveRequests.push_back({title, fileName, filter});
+        return OpenFileName(parent, fileName);
+    }
     std::optional<int> ChooseItem(QWidget*, const QString&, const QString&,
                                   const QStringList& items, int) override {
         itemRequests.push_back(items);

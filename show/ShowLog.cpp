@@ -331,7 +331,8 @@ std::string FolderOf(const std::string& path) {
 } // namespace
 
 std::optional<std::string> AppendLogLine(const std::string& path, std::string_view line) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Read too: the last byte tells whether a line was cut.
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return SystemError(errno);
     std::optional<std::string> error;

@@ -137,9 +137,9 @@ TShowLogger::TSnapshot TShowLogger::Take() const {
     now.Blackout = m_engine.Blackout();
     now.Message = m_engine.MessageShowing();
     now.MessageText = m_engine.MessageText();
-    const auto current = m_runner.Current();
-    if (current && *current < m_runner.Actual().size())
-        now.ActualEnd = m_runner.Actual()[*current].End;
+    // The cue the log has loaded: while the runner loads another, this is still the old one.
+    if (m_cue && *m_cue < m_runner.Actual().size())
+        now.ActualEnd = m_runner.Actual()[*m_cue].End;
     return now;
 }
 
@@ -148,6 +148,10 @@ void TShowLogger::Observe() {
         return;
     TSnapshot now = Take();
     const TSnapshot was = std::exchange(m_last, now);
+    // Only a count under way says where it stands: a paused one changes when a load types
+    // the next cue's times into the editors.
+    if (Counting(now.State))
+        m_countLeft = now.TimeLeft;
 
     if (now.Blackout != was.Blackout)
         Log(now.Blackout ? ShowLogEvent::BlackoutOn : ShowLogEvent::BlackoutOff);
@@ -177,7 +181,7 @@ void TShowLogger::Observe() {
         } else if (now.State == CounterState::Stopped && m_overtime) {
             // Set Start put a new count in place of one in overtime: where that one stood.
             m_overtime = false;
-            Append(ShowLogEvent::OvertimeEnded, {}, was.TimeLeft);
+            Append(ShowLogEvent::OvertimeEnded, {}, m_countLeft);
         }
     }
     // The counting-on modes pass zero without a change of state.
@@ -195,7 +199,7 @@ void TShowLogger::OnRunnerChanged() {
     m_last = Take();
     if (m_overtime) {
         m_overtime = false;
-        Log(ShowLogEvent::OvertimeEnded);
+        Append(ShowLogEvent::OvertimeEnded, {}, m_countLeft);
     }
     if (m_cue)
         Log(ShowLogEvent::CueLoaded);
@@ -213,6 +217,7 @@ void TShowLogger::Minute(const THandler& handler, ShowLogEvent event) {
     // Stopped, the minute goes to the start time through Set Start; no cue is loaded by it.
     m_setStartDone = false;
     const auto after = TimeLeft();
+    m_countLeft = after;
     if (before && after && *after != *before) {
         const std::int64_t change = *after - *before;
         Log(event, (change > 0 ? "+" : "") + std::to_string(change));

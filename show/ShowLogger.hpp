@@ -93,6 +93,8 @@ private:
     TSnapshot m_last;
     // The count went past zero and goes on.
     bool m_overtime = false;
+    // The time left when the count last moved.
+    std::optional<std::int64_t> m_countLeft;
     // Inside a wrapped command: its own notices are looked at after it.
     int m_quiet = 0;
     // A Set Start has just finished; the runner's next notice in this turn is a load.

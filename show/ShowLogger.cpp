@@ -185,8 +185,8 @@ void TShowLogger::Observe() {
         }
     }
     // The counting-on modes pass zero without a change of state.
-    if (Counting(now.State) && !m_overtime && now.TimeLeft && *now.TimeLeft <= 0 &&
-        was.TimeLeft && *was.TimeLeft > 0) {
+    if (Counting(now.State) && !m_overtime && now.TimeLeft && *now.TimeLeft <= 0 && was.TimeLeft &&
+        *was.TimeLeft > 0) {
         m_overtime = true;
         Log(ShowLogEvent::Expired, "overtime");
     }
@@ -277,8 +277,7 @@ std::string TShowLogger::Clear(const std::string& showPath) {
     std::string kept = stamped;
     for (int suffix = 2;; ++suffix) {
         // Never over another file: a second Clear Log within the same second gets a suffix.
-        if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) ==
-            0)
+        if (::renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
             break;
         const int error = errno;
         if (error == ENOENT) {

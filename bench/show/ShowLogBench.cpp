@@ -102,12 +102,12 @@ int main() {
                 "median %.2f ms, worst %.2f ms\n",
                 events, log.size(), cues, Percentile(build, 0.5), Percentile(build, 1.0));
 
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("quorvane-log-bench-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("quorvane-log-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "bench.csv.log.csv").string();
-    const std::string line = log.substr(log.find('\n') + 1, log.find('\n', log.find('\n') + 1) -
-                                                                log.find('\n'));
+    const std::string line =
+        log.substr(log.find('\n') + 1, log.find('\n', log.find('\n') + 1) - log.find('\n'));
     {
         // The UI thread's part of one event: the line handed to the log's thread.
         TShowLogWriter writer;

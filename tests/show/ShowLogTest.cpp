@@ -54,13 +54,12 @@ TEST(ShowLogLine, EveryEventReadsBackAsWritten) {
     const TShowLogRead read = ReadShowLog(text);
     EXPECT_EQ(read.Events, events);
     EXPECT_EQ(read.Skipped, 0u);
-    EXPECT_EQ(ShowLogLine(events[3]),
-              "2026-12-13 19:03:07,Run,2,\"She said \"\"hi\"\"\",300,\n");
+    EXPECT_EQ(ShowLogLine(events[3]), "2026-12-13 19:03:07,Run,2,\"She said \"\"hi\"\"\",300,\n");
 }
 
 TEST(ShowLogLine, LineBreaksInAFieldKeepTheEventOnOneLine) {
-    const std::string line = ShowLogLine(
-        Event(ShowLogEvent::MessageSent, 1, "A", 10, "Two\nlines\r\nand\rthree"));
+    const std::string line =
+        ShowLogLine(Event(ShowLogEvent::MessageSent, 1, "A", 10, "Two\nlines\r\nand\rthree"));
     EXPECT_EQ(line.find('\n'), line.size() - 1);
     const TShowLogRead read = ReadShowLog(line);
     ASSERT_EQ(read.Events.size(), 1u);
@@ -77,8 +76,8 @@ TEST(ReadShowLog, SkipsWhatIsNoEventAndCountsIt) {
     };
     const Row rows[] = {
         {"a last line without its line end", good + good.substr(0, 25), 1, 1},
-        {"a last line cut inside a quoted title",
-         good + "2026-12-13 19:03:07,Run,2,\"Welcome, ev", 1, 1},
+        {"a last line cut inside a quoted title", good + "2026-12-13 19:03:07,Run,2,\"Welcome, ev",
+         1, 1},
         {"too few fields", good + "2026-12-13 19:03:07,Run,2,A,3\n" + good, 2, 1},
         {"too many fields", "2026-12-13 19:03:07,Run,2,A,3,,x\n" + good, 1, 1},
         {"an unknown event", "2026-12-13 19:03:07,Jumped,2,A,3,\n" + good, 1, 1},
@@ -86,8 +85,7 @@ TEST(ReadShowLog, SkipsWhatIsNoEventAndCountsIt) {
         {"a time left that is no number", "2026-12-13 19:03:07,Run,2,A,3s,\n" + good, 1, 1},
         {"a stray quote", "2026-12-13 19:03:07,Run,2,A\"B,3,\n" + good, 1, 1},
         {"header, empty lines and CR LF are no loss",
-         std::string(kShowLogHeader) + "\r\n\r\n" + good.substr(0, good.size() - 1) + "\r\n", 1,
-         0},
+         std::string(kShowLogHeader) + "\r\n\r\n" + good.substr(0, good.size() - 1) + "\r\n", 1, 0},
         {"a byte-order mark before the header",
          "\xEF\xBB\xBF" + std::string(kShowLogHeader) + "\n" + good, 1, 0},
         {"nothing", "", 0, 0},

@@ -12,13 +12,13 @@
 #include "engine/EngineHarness.hpp"
 
 #include <cstdio>
-#include <tuple>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -74,7 +74,8 @@ private:
     std::deque<std::function<void()>> m_work;
 };
 
-TCue Cue(std::string title, std::int32_t duration, CounterMode mode = CounterMode::CountDownToZero) {
+TCue Cue(std::string title, std::int32_t duration,
+         CounterMode mode = CounterMode::CountDownToZero) {
     TCue cue;
     cue.Title = std::move(title);
     cue.Duration = duration;
@@ -138,8 +139,9 @@ protected:
     std::vector<Line> Lines() {
         std::vector<Line> lines;
         for (const TShowLogEvent& e : Read().Events)
-            lines.push_back({WallTimeText(e.Time).substr(11), std::string(ShowLogEventName(e.Event)),
-                             e.Cue, e.Title, e.TimeLeft, e.Detail});
+            lines.push_back({WallTimeText(e.Time).substr(11),
+                             std::string(ShowLogEventName(e.Event)), e.Cue, e.Title, e.TimeLeft,
+                             e.Detail});
         return lines;
     }
     TShowRunner& Runner() { return document->Runner(); }
@@ -215,7 +217,8 @@ class ShowReportOfADay : public ShowLogger {
 protected:
     void RunTheShow() {
         TShow show;
-        show.Cues = {Cue("Welcome", 300), Cue("Keynote, \"big\" ideas", 600, CounterMode::CountDownToMin),
+        show.Cues = {Cue("Welcome", 300),
+                     Cue("Keynote, \"big\" ideas", 600, CounterMode::CountDownToMin),
                      Cue("Skipped", 100), Cue("Panel", 600)};
         show.Cues[0].ScheduledStart = k19h;
         show.Cues[2].Skip = true;

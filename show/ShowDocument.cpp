@@ -11,9 +11,25 @@
 
 namespace quorvane {
 
-TShowDocument::TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::TPoster poster)
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+TShowDocument::TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::TPoster poster,
+                             IWallClock* wallClock)
     : m_runner(engine, clock, poster)
     , m_self(std::make_shared<TShowDocument*>(this)) {
+    if (!wallClock) {
+        m_systemClock = std::make_unique<TSystemWallClock>();
+        wallClock = m_systemClock.get();
+    }
+    m_logger = std::make_unique<TShowLogger>(engine, m_runner, *wallClock, poster);
+    m_logger->Changed.Watch([this] { Changed.Notify(); });
     // Called on the writer thread: the result is read again on the UI thread, where the newest
     // one wins, so a posted result that comes late or after Flush changes nothing.
     m_writer = std::make_unique<TShowFileWriter>([poster = std::move(poster), self = m_self] {
@@ -26,6 +42,8 @@ TShowDocument::TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::T
 
 TShowDocument::~TShowDocument() {
     *m_self = nullptr;
+    m_logger->Log(ShowLogEvent::ProgramEnded);
+    m_logger.reset();
     // The edits made go to the file before the thread ends; no one is told any more.
     m_writer.reset();
 }
@@ -46,11 +64,14 @@ std::optional<std::string> TShowDocument::Open(const std::string& path) {
     ShowOrError read = ReadShowCsv(*text);
     if (const auto* error = std::get_if<TShowFileError>(&read))
         return "The show file \"" + path + "\" cannot be read. " + error->Message;
+    MoveLog({}, {});
     Reset(std::get<TShow>(std::move(read)), path);
+    MoveLog(path, FileNameOf(path));
     return std::nullopt;
 }
 
 void TShowDocument::New() {
+    MoveLog({}, {});
     Reset({}, {});
     m_saveProblem = "The new show has no file yet: save it with Save Show As.";
     Changed.Notify();
@@ -58,6 +79,7 @@ void TShowDocument::New() {
 
 void TShowDocument::Close() {
     Flush();
+    MoveLog({}, {});
     m_open = false;
     m_path.clear();
     m_saveProblem.clear();
@@ -87,6 +109,8 @@ std::optional<std::string> TShowDocument::SaveAs(const std::string& path) {
     } catch (const EIniFileError& error) {
         return "The show cannot be saved as \"" + path + "\": " + error.SystemErrorText();
     }
+    if (path != m_path)
+        MoveLog(path, "saved as");
     m_path = path;
     m_taken = m_writer->Asked();
     m_saveProblem.clear();
@@ -164,6 +188,7 @@ std::optional<TShowDocument::TEdit> TShowDocument::Apply(const TEdit& edit) {
 }
 
 void TShowDocument::Record(TEdit inverse) {
+    m_logger->ShowEdited();
     m_undo.push_back(std::move(inverse));
     if (m_undo.size() > kUndoDepth)
         m_undo.pop_front();
@@ -223,6 +248,7 @@ bool TShowDocument::Step(std::deque<TEdit>& from, std::deque<TEdit>& to) {
         return false;
     auto inverse = Apply(from.back());
     from.pop_back();
+    m_logger->ShowEdited();
     if (inverse)
         to.push_back(std::move(*inverse));
     Save();
@@ -244,21 +270,53 @@ namespace quorvane {
 
 // ---- the show log -----------------------------------------------------------------------------
 
+void TShowDocument::MoveLog(const std::string& path, const std::string& detail) {
+    const std::string log = path.empty() ? std::string() : path + ".log.csv";
+    if (log == m_logger->Path())
+        return;
+    m_logger->Log(ShowLogEvent::ShowClosed);
+    m_logger->SetPath(log);
+    if (log.empty())
+        return;
+    if (!std::exchange(m_programStartLogged, true))
+        m_logger->Log(ShowLogEvent::ProgramStarted);
+    m_logger->Log(ShowLogEvent::ShowOpened, detail);
+}
+
 std::string TShowDocument::LogPath() const {
     return m_path.empty() ? std::string() : m_path + ".log.csv";
 }
 
 const std::string& TShowDocument::LogProblem() const {
-    static const std::string none;
-    return none;
+    return m_logger->Problem();
 }
 
-TShowReport TShowDocument::Report(const std::optional<std::string>&) const {
-    return {};
+void TShowDocument::FlushLog() {
+    m_logger->Wait();
+}
+
+TShowReport TShowDocument::Report(const std::optional<std::string>& day) const {
+    TShowReport report;
+    const std::string log = LogPath();
+    if (!log.empty()) {
+        m_logger->Wait();
+        std::optional<std::string> text;
+        try {
+            text = ReadFileContent(log);
+        } catch (const EIniFileError&) {
+            // A log that cannot be read reports nothing, as one not yet written.
+        }
+        if (text)
+            report = BuildShowReport(ReadShowLog(*text).Events, Show(), day);
+    }
+    if (day)
+        report.Day = *day;
+    report.ShowName = FileNameOf(m_path);
+    return report;
 }
 
 std::string TShowDocument::ClearLog() {
-    return {};
+    return m_logger->Clear(m_path);
 }
 
 } // namespace quorvane

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ShowFileWriter.hpp"
+#include "ShowLogger.hpp"
 #include "ShowReport.hpp"
 #include "ShowRunner.hpp"
 
@@ -29,10 +30,13 @@ namespace quorvane {
 // is given must run on the UI thread. Work that runs after the document is gone does nothing.
 class TShowDocument {
 public:
-    TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::TPoster poster);
+    // The show log takes its dates and times from `wallClock`, the system's clock when null.
+    TShowDocument(TTimerEngine& engine, IClock& clock, TShowRunner::TPoster poster,
+                  IWallClock* wallClock = nullptr);
     TShowDocument(const TShowDocument&) = delete;
     TShowDocument& operator=(const TShowDocument&) = delete;
-    // Waits until the edits made are in the file, then ends the writer thread.
+    // Waits until the edits made are in the file, then ends the writer thread. The log ends with
+    // "Program Ended": the document lives as long as the program.
     ~TShowDocument();
 
     TShowRunner& Runner() { return m_runner; }
@@ -75,7 +79,10 @@ public:
     bool Replace(std::size_t index, TCue cue);
 
     // The show log beside the show file, "<show file>.log.csv": what really happened while the
-    // show was open. Empty while the show has no file (nothing is then recorded).
+    // show was open (ShowLog.hpp). Empty while the show has no file (nothing is then recorded).
+    // The document writes "Program Started" before the first show it opens, "Show Opened" and
+    // "Show Closed" as shows come and go (Save As closes the old file's log and opens the new
+    // one's), and "Program Ended" as it ends; the rest comes from the logger watching the timer.
     std::string LogPath() const;
     // Why the log cannot be written, for the operator; empty while it can. Told once: the timer
     // runs on without it.
@@ -85,6 +92,8 @@ public:
     // Starts a new log: the old one is kept under a dated name beside it, never deleted. Returns
     // why it could not be, empty when it was.
     std::string ClearLog();
+    // Returns once every event so far is in the log (or failed to be), with LogProblem up to date.
+    void FlushLog();
 
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }
@@ -118,6 +127,8 @@ private:
     // or belongs to a file that is not the show's any more.
     void TakeWritten();
     void Reset(TShow show, std::string path);
+    // Records "Show Closed" in the open show's log and follows `path` from now on.
+    void MoveLog(const std::string& path, const std::string& detail);
 
     TShowRunner m_runner;
     bool m_open = false;
@@ -131,6 +142,10 @@ private:
     // The document as the writer's posted results reach it; null once it is gone.
     std::shared_ptr<TShowDocument*> m_self;
     std::unique_ptr<TShowFileWriter> m_writer;
+    std::unique_ptr<IWallClock> m_systemClock;
+    // Made after the runner it watches; ended before it.
+    std::unique_ptr<TShowLogger> m_logger;
+    bool m_programStartLogged = false;
 };
 
 } // namespace quorvane

@@ -2,6 +2,9 @@
 
 #pragma once
 
+#include "ShowLog.hpp"
+#include "TShow.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -52,6 +55,29 @@ struct TShowReport {
 
     bool operator==(const TShowReport&) const = default;
 };
+
+// The show day an event belongs to runs from this time of day to the same time the next day,
+// so that a show that goes on past midnight is one day and its late times go on counting
+// (00:30 is 88200). Earlier than this, an event belongs to the day before.
+inline constexpr std::int64_t kShowDayBegins = 6 * 3600;
+
+// The report of the show day `day` ("YYYY-MM-DD"), or of the log's latest one, from the log's
+// events in the order they were written and the show as it is now (for the schedule and the
+// planned lengths; a cue is matched by its number).
+//
+// A cue's run starts at the first Run after it was loaded and ends at the first of: its count
+// stopping at the end ("Expired" with "stopped"), its overtime ending, another cue loaded (or the
+// same one again), the show closed, the program ended. A run still open when the program was
+// killed (the log goes on with "Program Started" or "Show Opened", or simply ends) stays open:
+// its end and length are not known, rather than guessed. A cue run more than once is one row:
+// the first start, the last end, the pauses and minutes of all its runs, and as its actual
+// length the sum of its runs, so that the cues run between are not counted in it.
+// Pauses count from "Paused" to "Resumed", or to the run's end. Added sums the changes the
+// minutes made while the cue was loaded, also before it ran. Planned is the cue's duration, or
+// for an Ends At cue the length the schedule gives it; none for a cue no longer in the show.
+// ShowName is left empty: the log does not know the show file.
+TShowReport BuildShowReport(const std::vector<TShowLogEvent>& events, const TShow& show,
+                            std::optional<std::string> day);
 
 // The columns of the report's CSV, in order.
 inline constexpr const char* kReportCsvHeader =

@@ -39,6 +39,20 @@ describe('the client against the running timer', { skip }, () => {
 		assert.equal(instance.values.minutes, '10')
 	})
 
+	it('has an action for every command the timer lists, and each builds from its defaults', async () => {
+		const { ACTIONS } = require('../src/definitions')
+		const { commandFor } = require('../src/logic')
+		const built = new Map()
+		for (const [id, action] of Object.entries(ACTIONS)) {
+			const defaults = Object.fromEntries(action.options.map((o) => [o.id, o.default]))
+			if (id === 'message') defaults.text = 'Wrap up'
+			const command = commandFor(id, defaults, client.state)
+			assert.equal(command.error, undefined, `${id}: ${command.error}`)
+			built.set(command.command, id)
+		}
+		assert.deepEqual([...built.keys()].sort(), Object.keys(client.state.commands).sort())
+	})
+
 	it('logs the timer\u2019s reason for a refused command', async () => {
 		const answer = await client.send({ command: 'pause' })
 		assert.equal(answer.status, 409)

@@ -53,6 +53,17 @@ async function main() {
 		inModule.push(now - arrived)
 		updates.push(now)
 	}
+	try {
+		await measure(program, instance, client, inModule, updates, (on) => {
+			counting = on
+		})
+	} finally {
+		client.stop()
+		await program.stop()
+	}
+}
+
+async function measure(program, instance, client, inModule, updates, setCounting) {
 	client.start()
 	await instance.waitFor((i) => i.status === 'ok', 'the connection')
 
@@ -71,17 +82,15 @@ async function main() {
 
 	await client.send({ command: 'run' })
 	await instance.waitFor((i) => i.values.state === 'running', 'running')
-	counting = true
+	setCounting(true)
 	const cpuStart = process.cpuUsage()
 	const programStart = cpuOf(program.child.pid)
 	const wallStart = performance.now()
 	await new Promise((r) => setTimeout(r, SECONDS * 1000))
-	counting = false
+	setCounting(false)
 	const wall = performance.now() - wallStart
 	const cpu = process.cpuUsage(cpuStart)
 	const programCpu = cpuOf(program.child.pid) - programStart
-	client.stop()
-	await program.stop()
 
 	// Each update's lateness against the tick grid that fits the updates best: the timer's own
 	// jitter, the feed's encoding, loopback and the module together, above the earliest update.

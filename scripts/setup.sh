@@ -24,17 +24,27 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# Node.js and npm for the Companion module, from Debian unless a Node.js is there already (one
+# from another source carries its own npm, and Debian's npm would conflict with it).
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
-  exit 1
+# The Companion module's dependencies, exactly as its lock file has them; again only when the
+# lock file has changed since the last install, so that the tests never need the network.
+companion="$(cd "$(dirname "$0")/.." && pwd)/integrations/companion"
+if ! cmp -s "$companion/package-lock.json" "$companion/node_modules/.quorvane-lock"; then
+  echo "setup: npm ci in integrations/companion"
+  (cd "$companion" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$companion/package-lock.json" "$companion/node_modules/.quorvane-lock"
 fi
-
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

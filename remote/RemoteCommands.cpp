@@ -121,6 +121,26 @@ void RunSwitch(const TRemoteTarget& target, const QJsonObject& arguments) {
         check.Click();
 }
 
+// The stage effects' commands, which the engine carries as references.
+bool BlackoutEnabled(const TRemoteTarget& target) {
+    return target.Engine.actBlackout.Enabled();
+}
+
+// Blackout set as asked, never switched over: a command sent twice over a network leaves the
+// display as the sender wanted it.
+void RunBlackout(const TRemoteTarget& target, const QJsonObject& arguments) {
+    if (arguments.value(QLatin1String("on")).toBool() != target.Engine.Blackout())
+        target.Engine.actBlackout.Execute();
+}
+
+bool AttentionEnabled(const TRemoteTarget& target) {
+    return target.Engine.actAttention.Enabled();
+}
+
+void RunAttention(const TRemoteTarget& target, const QJsonObject&) {
+    target.Engine.actAttention.Execute();
+}
+
 QString ScreenName(const QJsonObject& arguments) {
     return arguments.value(QLatin1String("name")).toString();
 }
@@ -192,7 +212,7 @@ void RunLoad(const TRemoteTarget& target, const QJsonObject& arguments) {
         show->Runner().Load(*index);
 }
 
-const std::array<TRemoteCommand, 16> kCommands{{
+const std::array<TRemoteCommand, 20> kCommands{{
     {"run",
      "/api/run",
      "/quorvane/run",
@@ -233,6 +253,32 @@ const std::array<TRemoteCommand, 16> kCommands{{
      ActionEnabled<&TTimerEngine::actRestart>,
      RunAction<&TTimerEngine::actRestart>,
      "quick restart is off or the counter is stopped"},
+    {"addminute",
+     "/api/addminute",
+     "/quorvane/addminute",
+     {},
+     {},
+     ActionEnabled<&TTimerEngine::actAddMinute>,
+     RunAction<&TTimerEngine::actAddMinute>,
+     "a minute cannot be added now"},
+    {"takeminute",
+     "/api/takeminute",
+     "/quorvane/takeminute",
+     {},
+     {},
+     ActionEnabled<&TTimerEngine::actTakeMinute>,
+     RunAction<&TTimerEngine::actTakeMinute>,
+     "a minute cannot be taken now"},
+    {"blackout", "/api/blackout", "/quorvane/blackout", kSwitchArguments, kOscOn,
+     BlackoutEnabled, RunBlackout, "blackout cannot be switched now"},
+    {"attention",
+     "/api/attention",
+     "/quorvane/attention",
+     {},
+     {},
+     AttentionEnabled,
+     RunAttention,
+     "the attention blink cannot start now"},
     {"message", "/api/message", "/quorvane/message", kMessageArguments, kOscText, MessageEnabled,
      RunMessage, "a message is showing or the display window is hidden"},
     {"message/clear",

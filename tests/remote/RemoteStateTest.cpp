@@ -548,3 +548,43 @@ TEST(RemoteShowCommands, AreRefusedWhileNoShowIsOpenAndListedAsEnabledWhenTheyAr
     EXPECT_EQ(RunRemoteCommand(target, *RemoteCommandNamed("previous"), {}).Error,
               QStringLiteral("no show is open"));
 }
+
+// The keys' commands that change a count or the stage, as a sequence: each step's answer and
+// what the engine then shows.
+TEST(RemoteCommands, MinutesBlackoutAndAttentionDoWhatTheirKeysDo) {
+    EngineWorld world;
+    world.Prepare(0, 600);
+    TTimerEngine& e = world.engine;
+    const struct {
+        const char* name;
+        const char* command;
+        const char* arguments;
+        int status;
+        std::int32_t count;
+        bool blackout;
+    } steps[] = {
+        {"a minute added while stopped goes on the start", "addminute", "{}", 200, 660, false},
+        {"taken again", "takeminute", "{}", 200, 600, false},
+        {"an unknown field", "addminute", R"({"minutes": 2})", 400, 600, false},
+        {"blackout without saying which", "blackout", "{}", 400, 600, false},
+        {"blackout on", "blackout", R"({"on": true})", 200, 600, true},
+        {"blackout on while on stays on", "blackout", R"({"on": true})", 200, 600, true},
+        {"blackout off", "blackout", R"({"on": false})", 200, 600, false},
+        {"blackout off while off stays off", "blackout", R"({"on": false})", 200, 600, false},
+        {"blackout as a number", "blackout", R"({"on": 1})", 400, 600, false},
+        {"attention", "attention", "{}", 200, 600, false},
+    };
+    for (const auto& s : steps) {
+        const TRemoteCommand* command = RemoteCommandNamed(s.command);
+        ASSERT_NE(command, nullptr) << s.name;
+        const QJsonObject arguments = QJsonDocument::fromJson(s.arguments).object();
+        EXPECT_EQ(RunRemoteCommand(e, *command, arguments).Status, s.status) << s.name;
+        EXPECT_EQ(e.Counter.Count, s.count) << s.name;
+        EXPECT_EQ(e.Blackout(), s.blackout) << s.name;
+    }
+    EXPECT_TRUE(e.AttentionShowing());
+    const QJsonObject state = RemoteStateJson(e);
+    for (const char* name : {"addminute", "takeminute", "blackout", "attention"})
+        EXPECT_TRUE(state.value(QLatin1String("commands")).toObject().contains(QLatin1String(name)))
+            << name;
+}

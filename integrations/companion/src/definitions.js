@@ -23,6 +23,10 @@ const ACTIONS = {
 	setstart: { name: 'Set Start', options: [] },
 	jump: { name: 'Jump', options: [] },
 	restart: { name: 'Quick restart', options: [] },
+	addminute: { name: 'Add a minute', options: [] },
+	takeminute: { name: 'Take a minute', options: [] },
+	blackout: { name: 'Display: blackout', options: [{ type: 'dropdown', id: 'on', label: 'Blackout', default: 'toggle', choices: ON_OFF }] },
+	attention: { name: 'Display: attention blink', options: [] },
 	message: {
 		name: 'Message: send',
 		options: [{ type: 'textinput', id: 'text', label: 'Text (one line, at most 1000 characters)', default: '', useVariables: true }],
@@ -179,6 +183,14 @@ function presetDefinitions(moduleId) {
 		setstart: button('Counter', 'Set Start', 'SET\\nSTART', 'setstart', {}),
 		jump: button('Counter', 'Jump', 'JUMP', 'jump', {}),
 		restart: button('Counter', 'Quick restart', 'RE-\\nSTART', 'restart', {}),
+		addminute: button('Counter', 'Add a minute', '+1\\nMIN', 'addminute', {}),
+		takeminute: button('Counter', 'Take a minute', '\u22121\\nMIN', 'takeminute', {}),
+		blackout: button('Display', 'Blackout', 'BLACK\\nOUT', 'blackout', { on: 'toggle' }, [
+			{ feedbackId: 'blackout', options: {}, style: { bgcolor: colourNumber('#FFFF00'), color: BLACK } },
+		]),
+		attention: button('Display', 'Attention', 'ATTEN-\\nTION', 'attention', {}, [
+			{ feedbackId: 'attention', options: {}, style: { bgcolor: colourNumber('#FF0000'), color: WHITE } },
+		]),
 		time: {
 			type: 'button',
 			category: 'Counter',

@@ -219,7 +219,18 @@ function commandFor(actionId, options, state) {
 		case 'next':
 		case 'previous':
 		case 'runnext':
+		case 'addminute':
+		case 'takeminute':
+		case 'attention':
 			return { command: actionId }
+		case 'blackout': {
+			let on = opts.on
+			if (on === 'toggle') {
+				if (!state || typeof state.blackout !== 'boolean') return { error: 'the timer\u2019s state is not known yet' }
+				on = !state.blackout
+			}
+			return { command: 'blackout', on: on === true || on === 'on' }
+		}
 		case 'message_clear':
 			return { command: 'message/clear' }
 		case 'message': {

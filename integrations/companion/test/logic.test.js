@@ -214,7 +214,13 @@ describe('actions as commands', () => {
 		['load', { by: 'number', number: 0 }, { error: 'the cue number must be a whole number from 1' }],
 		['load', { by: 'title', title: ' Keynote ', number: 2 }, { command: 'load', title: 'Keynote' }],
 		['load', { by: 'title', title: '' }, { error: 'no cue title is given' }],
-		['blackout', {}, { error: 'unknown action "blackout"' }],
+		['addminute', {}, { command: 'addminute' }],
+		['takeminute', {}, { command: 'takeminute' }],
+		['attention', {}, { command: 'attention' }],
+		['blackout', { on: 'on' }, { command: 'blackout', on: true }],
+		['blackout', { on: 'off' }, { command: 'blackout', on: false }],
+		['blackout', { on: 'toggle' }, { command: 'blackout', on: !state.blackout }],
+		['dim', {}, { error: 'unknown action "dim"' }],
 	]
 	for (const [id, options, expected] of cases) {
 		it(`${id} ${JSON.stringify(options)}`, () => assert.deepEqual(L.commandFor(id, options, state), expected))

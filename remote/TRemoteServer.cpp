@@ -132,6 +132,10 @@ protected:
             delete socket;
             return;
         }
+        // A command's answer and the change it makes go out as two small writes; waiting for the
+        // first one's acknowledgement before sending the second (Nagle's rule, against the
+        // client's delayed acknowledgement) held every change back by some 40 ms.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (!m_admit(socket)) {
             socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n"
                           "Connection: close\r\n\r\n");

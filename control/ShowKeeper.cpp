@@ -147,9 +147,8 @@ void TShowKeeper::OpenFile(const QString& path) {
 }
 
 bool TShowKeeper::SaveShowAs() {
-    const QString current = m_document.Path().empty()
-                                ? tr("Show.csv")
-                                : PathText(m_document.Path());
+    const QString current =
+        m_document.Path().empty() ? tr("Show.csv") : PathText(m_document.Path());
     const auto path = m_dialogs.SaveShowFileName(&m_window, current);
     if (!path)
         return false;
@@ -195,8 +194,8 @@ void TShowKeeper::RestoreFromSettings() {
         m_settings.CurrentCue = 0;
         return;
     }
-    if (const auto index = m_document.Show().IndexOfNumber(
-            static_cast<std::size_t>(std::max(0, cue))))
+    if (const auto index =
+            m_document.Show().IndexOfNumber(static_cast<std::size_t>(std::max(0, cue))))
         m_document.Runner().Load(*index);
 }
 
@@ -246,8 +245,7 @@ void TShowKeeper::UpdateStrip() {
     TShowRunner& runner = m_document.Runner();
     const TShow& show = runner.Show();
     const auto elided = [](QLabel* label, const QString& text) {
-        const QString shown =
-            label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+        const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
         if (label->text() != shown)
             label->setText(shown);
         label->setToolTip(shown == text ? QString() : text);
@@ -259,13 +257,14 @@ void TShowKeeper::UpdateStrip() {
     elided(m_next, tr("Next: %1").arg(next ? CueText(show, *next) : tr("none")));
     QString offset;
     if (const auto value = runner.Offset())
-        offset = ToQt(OffsetText(*value)) + QLatin1Char(' ') +
-                 ToQt(std::string(OffsetWord(*value)));
+        offset =
+            ToQt(OffsetText(*value)) + QLatin1Char(' ') + ToQt(std::string(OffsetWord(*value)));
     if (m_offset->text() != offset) {
         m_offset->setText(offset);
         // The offset takes the room its text needs; the current cue's title what is left.
         const int width = m_strip->width();
-        const int needed = offset.isEmpty() ? 0 : m_offset->fontMetrics().horizontalAdvance(offset) + 8;
+        const int needed =
+            offset.isEmpty() ? 0 : m_offset->fontMetrics().horizontalAdvance(offset) + 8;
         m_offset->setGeometry(width - needed - 4, 0, needed, m_offset->height());
         m_current->resize(width - needed - 8, m_current->height());
         elided(m_current, tr("Now: %1").arg(current ? CueText(show, *current) : tr("no cue")));

@@ -10,9 +10,9 @@
 #include "ProgramVersion.hpp"
 #include "RepaintNow.hpp"
 #include "ScreenMenu.hpp"
+#include "SettingsBinding.hpp"
 #include "ShowDocument.hpp"
 #include "ShowKeeper.hpp"
-#include "SettingsBinding.hpp"
 #include "StayOnTop.hpp"
 #include "StayOnTopKeeper.hpp"
 #include "TAboutBox.hpp"
@@ -27,9 +27,9 @@
 #include "WindowPlacement.hpp"
 
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFile>
@@ -91,7 +91,8 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
     // returned, and what the show file's writer reports comes from its own thread: both are
     // queued to this window's thread, and dropped with the window once it is gone.
     , m_show(std::make_unique<TShowDocument>(
-          *m_engine, clock, [this](std::function<void()> work) {
+          *m_engine, clock,
+          [this](std::function<void()> work) {
               QMetaObject::invokeMethod(
                   this, [this, work = std::move(work)] { RunOperator(work); },
                   Qt::QueuedConnection);
@@ -239,10 +240,11 @@ void TFmMain::BuildWindow() {
 }
 
 QAction* TFmMain::ShowItem(QMenu* menu, const QString& caption, const char* name,
-                           void (TShowKeeper::*item)()) {
+                           std::function<void(TShowKeeper&)> item) {
     QAction* action = Named(menu->addAction(caption), name);
-    connect(action, &QAction::triggered, this,
-            [this, item] { RunOperator([this, item] { (m_showKeeper->*item)(); }); });
+    connect(action, &QAction::triggered, this, [this, item = std::move(item)] {
+        RunOperator([this, &item] { item(*m_showKeeper); });
+    });
     return action;
 }
 
@@ -253,12 +255,13 @@ void TFmMain::BuildShow() {
     QMenu* file = findChild<QMenu*>(QStringLiteral("MnFile"));
     QAction* exit = findChild<QAction*>(QStringLiteral("MnExit"));
     QMenu items;
-    ShowItem(&items, tr("New Show"), "MnNewShow", &TShowKeeper::NewShow);
-    ShowItem(&items, tr("Open Show..."), "MnOpenShow", &TShowKeeper::OpenShow);
+    ShowItem(&items, tr("New Show"), "MnNewShow", [](TShowKeeper& k) { k.NewShow(); });
+    ShowItem(&items, tr("Open Show..."), "MnOpenShow", [](TShowKeeper& k) { k.OpenShow(); });
     QAction* saveAs = Named(items.addAction(tr("Save Show As...")), "MnSaveShowAs");
     connect(saveAs, &QAction::triggered, this,
             [this] { RunOperator([this] { m_showKeeper->SaveShowAs(); }); });
-    QAction* close = ShowItem(&items, tr("Close Show"), "MnCloseShow", &TShowKeeper::CloseShow);
+    QAction* close =
+        ShowItem(&items, tr("Close Show"), "MnCloseShow", [](TShowKeeper& k) { k.CloseShow(); });
     QAction* report = Named(items.addAction(tr("Show Report...")), "MnShowReport");
     connect(report, &QAction::triggered, this,
             [this] { RunOperator([this] { MnShowReportClick(); }); });
@@ -274,8 +277,9 @@ void TFmMain::BuildShow() {
     // They show while a show is open.
     const QList<QAction*> cueItems = {
         timer->addSeparator(), CommandAction("actPreviousCue", runner.actPrevious),
-        ShowItem(timer, tr("Load Cue..."), "MnLoadCue", &TShowKeeper::LoadCue),
-        CommandAction("actNextCue", runner.actNext), CommandAction("actRunNextCue", runner.actRunNext)};
+        ShowItem(timer, tr("Load Cue..."), "MnLoadCue", [](TShowKeeper& k) { k.LoadCue(); }),
+        CommandAction("actNextCue", runner.actNext),
+        CommandAction("actRunNextCue", runner.actRunNext)};
     QAction* load = cueItems.at(2);
     // A held key moves the show by one cue: the X server's repeats of it would run through the
     // show while the operator still presses.
@@ -300,9 +304,8 @@ void TFmMain::BuildShow() {
         load->setEnabled(open && m_show->Show().Count() > 0);
     };
     connect(m_showKeeper, &TShowKeeper::ShowOpenChanged, this, follow);
-    m_show->Runner().Changed.Watch([this, load] {
-        load->setEnabled(m_showKeeper->ShowOpen() && m_show->Show().Count() > 0);
-    });
+    m_show->Runner().Changed.Watch(
+        [this, load] { load->setEnabled(m_showKeeper->ShowOpen() && m_show->Show().Count() > 0); });
     connect(m_showKeeper, &TShowKeeper::DisplayCueTitleChanged, this, [this](const QString& title) {
         if (FmDisplay)
             FmDisplay->SetCueTitle(title);
@@ -347,7 +350,8 @@ void TFmMain::BuildMenus() {
     rundown->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     rundown->setShortcutContext(Qt::ApplicationShortcut);
     AddProgramAction(rundown);
-    connect(rundown, &QAction::triggered, this, [this] { RunOperator([this] { MnRundownClick(); }); });
+    connect(rundown, &QAction::triggered, this,
+            [this] { RunOperator([this] { MnRundownClick(); }); });
     QAction* remote = Named(view->addAction(tr("Remote Control...")), "MnRemoteControl");
     connect(remote, &QAction::triggered, this,
             [this] { RunOperator([this] { MnRemoteControlClick(); }); });

@@ -29,7 +29,7 @@ class TFmRundown;
 namespace quorvane {
 class TRemoteControl;
 class TShowDocument;
-}
+} // namespace quorvane
 class TShortcutPriority;
 class TShowKeeper;
 class TTrayKeeper;
@@ -126,7 +126,7 @@ private:
     void BuildShow();
     // Runs a show item of a menu as the operator's action.
     QAction* ShowItem(QMenu* menu, const QString& caption, const char* name,
-                      void (TShowKeeper::*item)());
+                      std::function<void(TShowKeeper&)> item);
     // The time mirror striped and "Blackout" over it while the display window is dark.
     void ShowBlackout();
     QAction* CommandAction(const char* name, quorvane::TCommand& command);

@@ -196,10 +196,9 @@ void TFmDisplay::ArrangeDisplay() {
     // second pass places the pie by the size the first one gave them.
     for (int pass = 0; pass < 2; ++pass) {
         const int digitHeight = LaTime->LineHeight();
-        m_layout = quorvane::ArrangeLayout(m_layout, m_source.MessageMode(),
-                                           m_source.MessageText().empty(),
-                                           height() - CueTitleHeight(), digitHeight,
-                                           PieChart->height());
+        m_layout = quorvane::ArrangeLayout(
+            m_layout, m_source.MessageMode(), m_source.MessageText().empty(),
+            height() - CueTitleHeight(), digitHeight, PieChart->height());
         ApplyLayout();
         if (LaTime->LineHeight() == digitHeight)
             break;

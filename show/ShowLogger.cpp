@@ -184,9 +184,12 @@ void TShowLogger::Observe() {
             Append(ShowLogEvent::OvertimeEnded, {}, m_countLeft);
         }
     }
-    // The counting-on modes pass zero without a change of state.
-    if (Counting(now.State) && !m_overtime && now.TimeLeft && *now.TimeLeft <= 0 && was.TimeLeft &&
-        *was.TimeLeft > 0) {
+    // The counting-on modes pass zero without a change of state. The others are seen at zero,
+    // still running, before they turn expired: that is no overtime.
+    const CounterMode mode = m_engine.CounterMode();
+    const bool countsOn = mode == CounterMode::CountDownToMin || mode == CounterMode::CountUpToMax;
+    if (countsOn && Counting(now.State) && !m_overtime && now.TimeLeft && *now.TimeLeft <= 0 &&
+        was.TimeLeft && *was.TimeLeft > 0) {
         m_overtime = true;
         Log(ShowLogEvent::Expired, "overtime");
     }

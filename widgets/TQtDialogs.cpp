@@ -38,8 +38,8 @@ std::optional<QString> Chosen(const QString& path) {
 } // namespace
 
 std::optional<QString> TQtDialogs::OpenShowFileName(QWidget* parent, const QString& fileName) {
-    return Chosen(QFileDialog::getOpenFileName(parent, QFileDialog::tr("Open Show"), fileName,
-                                               ShowFilter()));
+    return Chosen(
+        QFileDialog::getOpenFileName(parent, QFileDialog::tr("Open Show"), fileName, ShowFilter()));
 }
 
 std::optional<QString> TQtDialogs::SaveShowFileName(QWidget* parent, const QString& fileName) {
@@ -53,7 +53,7 @@ std::optional<QString> TQtDialogs::SaveShowFileName(QWidget* parent, const QStri
 }
 
 std::optional<QString> TQtDialogs::SaveFileName(QWidget* parent, const QString& title,
-                                               const QString& fileName, const QString& filter) {
+                                                const QString& fileName, const QString& filter) {
     QFileDialog dialog(parent, title, fileName, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QFileInfo(fileName).suffix());
@@ -66,7 +66,8 @@ std::optional<int> TQtDialogs::ChooseItem(QWidget* parent, const QString& title,
                                           const QString& label, const QStringList& items,
                                           int current) {
     bool chosen = false;
-    const QString item = QInputDialog::getItem(parent, title, label, items, current, false, &chosen);
+    const QString item =
+        QInputDialog::getItem(parent, title, label, items, current, false, &chosen);
     if (!chosen)
         return std::nullopt;
     const int index = static_cast<int>(items.indexOf(item));

@@ -487,3 +487,25 @@ TEST_F(ShowReportOfADay, ReportCsvReadsBackWithPythonsCsvModule) {
 }
 
 } // namespace
+
+// A count that stops at zero is seen there still running before it turns expired: that is its
+// end, not overtime, in every mode that stops.
+TEST_F(ShowLogger, ACountThatRunsOutOfTimeExpiresOnceAndIsNoOvertime) {
+    for (const CounterMode mode : {CounterMode::CountDownToZero, CounterMode::CountUpToStart}) {
+        TShow show;
+        show.Cues = {Cue("Short", 3, mode)};
+        Open(show);
+        Runner().actNext.Execute();
+        engine.actRun.Execute();
+        Seconds(5);
+        document->FlushLog();
+        std::vector<std::string> events;
+        for (const TShowLogEvent& e : ReadShowLog(Get(path + ".log.csv")).Events)
+            if (e.Cue == 1)
+                events.push_back(std::string(ShowLogEventName(e.Event)) + " " + e.Detail);
+        EXPECT_EQ(events, (std::vector<std::string>{"Cue Loaded ", "Run ", "Expired stopped"}))
+            << static_cast<int>(mode);
+        document->Close();
+        std::filesystem::remove(path + ".log.csv");
+    }
+}

@@ -499,13 +499,16 @@ TEST_F(ShowLogger, ACountThatRunsOutOfTimeExpiresOnceAndIsNoOvertime) {
         engine.actRun.Execute();
         Seconds(5);
         document->FlushLog();
+        // The events since this round's show was opened.
         std::vector<std::string> events;
-        for (const TShowLogEvent& e : ReadShowLog(Get(path + ".log.csv")).Events)
-            if (e.Cue == 1)
-                events.push_back(std::string(ShowLogEventName(e.Event)) + " " + e.Detail);
+        for (const TShowLogEvent& e : ReadShowLog(Get(path + ".log.csv")).Events) {
+            const std::string name(ShowLogEventName(e.Event));
+            if (name == "Show Opened")
+                events.clear();
+            else if (e.Cue == 1)
+                events.push_back(name + " " + e.Detail);
+        }
         EXPECT_EQ(events, (std::vector<std::string>{"Cue Loaded ", "Run ", "Expired stopped"}))
             << static_cast<int>(mode);
-        document->Close();
-        std::filesystem::remove(path + ".log.csv");
     }
 }

@@ -7,6 +7,7 @@
 
 #include "ShowDocument.hpp"
 #include "engine/EngineHarness.hpp"
+#include "show/PostQueue.hpp"
 
 #include <QTemporaryDir>
 #include <deque>
@@ -28,12 +29,8 @@ inline TCue CueOf(std::string title, std::int32_t duration) {
 
 struct ShowWorld : EngineWorld {
     // The document's file writer posts from its own thread, hence the lock.
-    std::mutex postedMutex;
-    std::deque<std::function<void()>> posted;
-    TShowDocument document{engine, clock, [this](std::function<void()> work) {
-                               std::lock_guard lock(postedMutex);
-                               posted.push_back(std::move(work));
-                           }};
+    PostQueue posted;
+    TShowDocument document{engine, clock, posted.Poster()};
     QTemporaryDir folder;
 
     ShowWorld() { clock.second = kTenOClock; }
@@ -51,19 +48,7 @@ struct ShowWorld : EngineWorld {
         cues[0].ScheduledStart = kTenOClock;
         Open(cues);
     }
-    void RunPosted() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(postedMutex);
-                if (posted.empty())
-                    return;
-                work = std::move(posted.front());
-                posted.pop_front();
-            }
-            work();
-        }
-    }
+    void RunPosted() { posted.Run(); }
     // A second of the wall clock and of the engine's tick, then the event loop.
     void Seconds(int n) {
         for (int i = 0; i < n; ++i) {

@@ -10,6 +10,7 @@
 #include "TRundownModel.hpp"
 #include "TempFolderTest.hpp"
 #include "engine/EngineHarness.hpp"
+#include "show/PostQueue.hpp"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -36,12 +37,8 @@ class RundownTest : public TempFolderTest, protected EngineWorld {
 protected:
     // What the runner and the document post waits here until the test runs it; the document's
     // file writer posts from its own thread, hence the lock.
-    std::mutex postedMutex;
-    std::deque<std::function<void()>> posted;
-    TShowDocument document{engine, clock, [this](std::function<void()> work) {
-                               std::lock_guard lock(postedMutex);
-                               posted.push_back(std::move(work));
-                           }};
+    PostQueue posted;
+    TShowDocument document{engine, clock, posted.Poster()};
     // What escaped an operator action, as the program's error box would show it.
     std::vector<std::string> errors;
     std::unique_ptr<TFmRundown> window;
@@ -121,19 +118,7 @@ protected:
         QTest::mouseClick(Find<QAbstractButton>(button), Qt::LeftButton);
     }
 
-    void RunPosted() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(postedMutex);
-                if (posted.empty())
-                    return;
-                work = std::move(posted.front());
-                posted.pop_front();
-            }
-            work();
-        }
-    }
+    void RunPosted() { posted.Run(); }
     // Seconds of the wall clock and of the engine's tick, with the event loop after each.
     void Seconds(int n) {
         for (int i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include "ShowFileWriter.hpp"
 #include "TempFolderTest.hpp"
 #include "engine/EngineHarness.hpp"
+#include "show/PostQueue.hpp"
 
 #include <algorithm>
 #include <condition_variable>
@@ -45,35 +46,6 @@ std::vector<std::string> Titles(const TShow& show) {
         titles.push_back(cue.Title);
     return titles;
 }
-
-// What the document posts waits in a queue until the test runs it, as the event loop would; the
-// writer thread posts too, so the queue is locked.
-class PostQueue {
-public:
-    TShowRunner::TPoster Poster() {
-        return [this](std::function<void()> work) {
-            std::lock_guard lock(m_mutex);
-            m_work.push_back(std::move(work));
-        };
-    }
-    void Run() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_work.empty())
-                    return;
-                work = std::move(m_work.front());
-                m_work.pop_front();
-            }
-            work();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_work;
-};
 
 // A real document on a real file in a fresh folder, on virtual time.
 class ShowDocumentTest : public TempFolderTest, protected EngineWorld {

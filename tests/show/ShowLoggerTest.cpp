@@ -4,6 +4,7 @@
 // engine and the runner on virtual time, and a wall clock that follows the engine's clock.
 
 #include "ShowDocument.hpp"
+#include "show/PostQueue.hpp"
 
 #include "ShowCsv.hpp"
 #include "ShowLog.hpp"
@@ -44,34 +45,6 @@ struct FakeWallClock : IWallClock {
 
 private:
     const FakeClock& m_clock;
-};
-
-// Posted work waits until the test runs it, as in the event loop; the log's thread posts too.
-class PostQueue {
-public:
-    TShowRunner::TPoster Poster() {
-        return [this](std::function<void()> work) {
-            std::lock_guard lock(m_mutex);
-            m_work.push_back(std::move(work));
-        };
-    }
-    void Run() {
-        for (;;) {
-            std::function<void()> work;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_work.empty())
-                    return;
-                work = std::move(m_work.front());
-                m_work.pop_front();
-            }
-            work();
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::function<void()>> m_work;
 };
 
 TCue Cue(std::string title, std::int32_t duration,

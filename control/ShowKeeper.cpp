@@ -254,7 +254,17 @@ void TShowKeeper::UpdateStrip() {
     const auto current = runner.Current();
     const auto next = runner.NextIndex();
     elided(m_current, tr("Now: %1").arg(current ? CueText(show, *current) : tr("no cue")));
-    elided(m_next, tr("Next: %1").arg(next ? CueText(show, *next) : tr("none")));
+    // A log that cannot be written is said here, in red, for as long as it lasts: a box would
+    // take the keys from the operator in the middle of a show, and the timer runs on anyway.
+    const QString logProblem = ToQt(m_document.LogProblem());
+    if (logProblem.isEmpty())
+        elided(m_next, tr("Next: %1").arg(next ? CueText(show, *next) : tr("none")));
+    else
+        elided(m_next, tr("Show log not written: %1").arg(logProblem));
+    if (m_next->property("logProblem").toBool() != !logProblem.isEmpty()) {
+        m_next->setProperty("logProblem", !logProblem.isEmpty());
+        m_next->setStyleSheet(logProblem.isEmpty() ? QString() : QStringLiteral("color: #C00000;"));
+    }
     QString offset;
     if (const auto value = runner.Offset())
         offset =

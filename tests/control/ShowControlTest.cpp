@@ -288,3 +288,24 @@ TEST_F(ShowControl, ShowReportFollowsTheOpenShowAndKeepsOneWindow) {
     // The window goes before the document it reads, with the control window.
     EXPECT_TRUE(Close());
 }
+
+TEST_F(ShowControl, ALogThatCannotBeWrittenIsSaidInTheStripAndTheShowRunsOn) {
+    // A folder where the log would go: no file can be written there, also as root.
+    std::filesystem::create_directory(show + ".log.csv");
+    Start();
+    OpenShow(show);
+    Trigger("actNextCue");
+    Trigger("actRun");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Document().LogProblem().empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Text("LaNextCue").startsWith(QStringLiteral("Show log not written")); }, 5000))
+        << Text("LaNextCue").toStdString();
+    EXPECT_TRUE(dialogs.boxes.empty()) << "no box takes the keys in the middle of a show";
+    EXPECT_EQ(window->Engine().CurrentState(), CounterState::Running);
+
+    std::filesystem::remove(show + ".log.csv");
+    Trigger("actPause");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Document().LogProblem().empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Text("LaNextCue") == QStringLiteral("Next: 2 Panel"); }, 5000));
+}

@@ -148,7 +148,9 @@ TEST_F(RundownWindow, AFileThatCannotTakeEditsIsSaidPlainlyWithSaveAs) {
     auto* problem = Find<QLabel>("lblRundownSaveProblem");
     EXPECT_TRUE(problem->isHidden());
     EXPECT_TRUE(Find<QLabel>("lblRundownShow")->text().contains(QStringLiteral("show.csv")));
-    // The folder gone: the edit stays in memory only.
+    // The folder gone: the edit stays in memory only. The show log's thread is done with it
+    // first, so that it puts no file back while the folder is taken away.
+    document.FlushLog();
     std::filesystem::remove_all(folder);
     ASSERT_TRUE(window->Model()->setData(Cell(0, TRundownModel::ColTitle), QStringLiteral("Kept")));
     EXPECT_EQ(document.Show().Cues[0].Title, "Kept");

@@ -229,6 +229,9 @@ TEST_F(ShowDocumentTest, AFileThatCannotBeWrittenKeepsEditsInMemoryUntilItCanAga
         SCOPED_TRACE(row.name);
         fs::create_directories(folder);
         OpenFour();
+        // The show log beside the file is written by its own thread: done with, so that it does
+        // not put a file back in the folder while the folder is taken away.
+        document.FlushLog();
         row.block(path);
         Rename(0, "Kept");
         Settle();

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 TTrayKeeper::TTrayKeeper(QWidget& window, TWindowPlacement& placement, QMenu* menu,
@@ -57,7 +58,11 @@ void TTrayKeeper::Minimise() {
     // so it is left only on the way back.
     m_window.hide();
     m_icon->show();
-    m_trayWatch = OnSystemTrayChanged([this] { TrayMayHaveGone(); });
+    m_trayRechecks = 0;
+    m_trayWatch = OnSystemTrayChanged([this] {
+        m_trayRechecks = 0;
+        TrayMayHaveGone();
+    });
 }
 
 // A tray host can go away at any time (a panel restarted, an applet removed), taking the icon
@@ -67,8 +72,18 @@ void TTrayKeeper::TrayMayHaveGone() {
         m_trayWatch.Reset();
         return;
     }
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        // A tray host that exits in order gives up its selection before its window goes, and
+        // Qt learns of the loss only from the window: it is asked again for a few seconds, or
+        // the window would stay hidden in a tray that is no longer there.
+        constexpr int kRechecks = 20;
+        constexpr int kRecheckMs = 150;
+        if (m_trayRechecks < kRechecks) {
+            ++m_trayRechecks;
+            QTimer::singleShot(kRecheckMs, this, [this] { TrayMayHaveGone(); });
+        }
         return;
+    }
     m_trayWatch.Reset();
     m_inTray = false;
     m_icon->hide();

@@ -55,5 +55,7 @@ private:
     QPoint m_restorePosition;
     // Held while the window is hidden in the tray: the tray may go away meanwhile.
     TDesktopSubscription m_trayWatch;
+    // How often Qt is asked again after a tray change it did not know of yet.
+    int m_trayRechecks = 0;
     bool m_placeWhenRestored = false;
 };

@@ -433,17 +433,33 @@ TEST_F(WindowManagerTest, ATitleBarDragRightAfterAPlacementStaysWhenThePlacement
 }
 
 // The tray host goes away (a panel restarted) while the window is hidden in the tray.
+// The X server's owner of the tray's selection, asked without handling a single event meanwhile.
+TNativeId TrayOwner() {
+    TDesktopConnection& x = TDesktopConnection::Application();
+    return x.SelectionOwners({x.Atom("_NET_SYSTEM_TRAY_S0")}).front();
+}
+
 TEST_F(WindowManagerTest, AControlWindowInATrayThatGoesAwayComesBackToTheTaskBar) {
+    // A tray host of the test's own, which exits in order as a panel does when it is ended: it
+    // gives up the tray's selection before its window goes.
+    const QByteArray sessionTrayer = qgetenv("QUORVANE_TRAYER_PID");
+    if (!sessionTrayer.isEmpty())
+        QProcess::execute(QStringLiteral("kill"), {QString::fromLatin1(sessionTrayer)});
+    WAIT_TRUE(TrayOwner() == 0, 10000);
+    QProcess trayer;
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"),
+                  QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
+    ASSERT_TRUE(trayer.waitForStarted());
     Start("Main Top=50\r\nMain Left=60\r\n");
-    WAIT_TRUE(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    WAIT_TRUE(TrayOwner() != 0 && QSystemTrayIcon::isSystemTrayAvailable(), 10000);
     window->Engine().Controls.cbMinimiseControlsToTray.SetChecked(true);
     window->showMinimized();
     WAIT_TRUE(window->InTray(), 10000);
     WAIT_TRUE(!XViewable(*window), 5000);
 
-    const QByteArray trayer = qgetenv("QUORVANE_TRAYER_PID");
-    ASSERT_FALSE(trayer.isEmpty());
-    Tool(QStringLiteral("kill"), {QString::fromLatin1(trayer)});
+    trayer.terminate();
+    ASSERT_TRUE(trayer.waitForFinished(10000));
     WAIT_TRUE(!window->InTray(), 10000);
     EXPECT_FALSE(window->TrayIcon()->isVisible());
     // Minimised to the task bar: the window manager holds it iconic, with a taskbar entry.
@@ -462,12 +478,6 @@ int RepeatingTimers(const QObject& window) {
     for (const QTimer* timer : window.findChildren<QTimer*>())
         n += timer->isActive() && !timer->isSingleShot();
     return n;
-}
-
-// The X server's owner of the tray's selection, asked without handling a single event meanwhile.
-TNativeId TrayOwner() {
-    TDesktopConnection& x = TDesktopConnection::Application();
-    return x.SelectionOwners({x.Atom("_NET_SYSTEM_TRAY_S0")}).front();
 }
 
 // A tray host of the test's own, to take away while the window is hidden in it.

@@ -73,7 +73,7 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-
 # as <user> <home> <command>: a login-less shell of that user in the root, with the display.
 as() {
   chroot --userspec="$1:$1" "$root" env -i PATH=/usr/bin:/bin HOME="$2" USER="$1" LANG=C.UTF-8 \
-    DISPLAY=:7 XDG_RUNTIME_DIR="$2/.run" sh -c "cd \"\$HOME\" && $3"
+    DISPLAY=":$display" XDG_RUNTIME_DIR="$2/.run" sh -c "cd \"\$HOME\" && $3"
 }
 
 step "installing the package with apt"
@@ -95,10 +95,16 @@ exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/quorvane.desktop"
 in_root useradd -m -s /bin/sh alice
 for home in /root /home/alice; do mkdir -p "$root$home/.run" && chmod 700 "$root$home/.run"; done
 in_root chown alice:alice /home/alice/.run
-chroot "$root" Xvfb :7 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The server picks a display number no other X server on this machine holds: the chroot has its
+# own /tmp, but the abstract sockets the clients try first are shared with the whole machine, so a
+# fixed number could reach (or be refused by) another server. It writes the number once it listens.
+display=
+chroot "$root" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" \
+  >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do [ -e "$root/tmp/.X11-unix/X7" ] && break; sleep 0.1; done
-[ -e "$root/tmp/.X11-unix/X7" ] || fail "Xvfb did not start"
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=$(tr -dc 0-9 <"$work/display")
+[ -n "$display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
 
 # run_until_window <user> <home> <command> <window name>: starts the command, waits for a window
 # of that name, sends SIGTERM and prints the program's exit status.

@@ -16,6 +16,7 @@ packages=(
   at-spi2-core libglib2.0-bin
   fonts-liberation fonts-dejavu-core poppler-utils
   qt6-httpserver-dev qt6-websockets-dev liblo-dev liblo-tools libqrencode-dev chromium
+  librtmidi-dev libltc-dev jackd2 libjack-jackd2-dev
 )
 
 missing=()

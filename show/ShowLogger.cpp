@@ -2,6 +2,8 @@
 
 #include "ShowLogger.hpp"
 
+#include "TimeLeft.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +16,6 @@
 namespace quorvane {
 
 namespace {
-
-bool Counting(CounterState state) {
-    return state == CounterState::Running || state == CounterState::Warning;
-}
 
 std::string FileName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -114,26 +112,10 @@ void TShowLogger::SetPath(std::string path) {
 
 // ---- what the timer shows ---------------------------------------------------------------------
 
-std::optional<std::int64_t> TShowLogger::TimeLeft() const {
-    const TCounterEngine& k = m_engine.Counter;
-    switch (m_engine.CounterMode()) {
-    case CounterMode::CountDownToZero:
-    case CounterMode::CountDownToMin:
-        return k.Count;
-    case CounterMode::CountUpToStart:
-        return static_cast<std::int64_t>(k.StartTime) - k.Count;
-    case CounterMode::CountUpToMax:
-        // Counts up from −start to zero, then on past it.
-        return -static_cast<std::int64_t>(k.Count);
-    default:
-        return std::nullopt;
-    }
-}
-
 TShowLogger::TSnapshot TShowLogger::Take() const {
     TSnapshot now;
     now.State = m_engine.CurrentState();
-    now.TimeLeft = TimeLeft();
+    now.TimeLeft = TimeLeftOf(m_engine);
     now.Blackout = m_engine.Blackout();
     now.Message = m_engine.MessageShowing();
     now.MessageText = m_engine.MessageText();
@@ -213,13 +195,13 @@ void TShowLogger::ShowEdited() {
 }
 
 void TShowLogger::Minute(const THandler& handler, ShowLogEvent event) {
-    const auto before = TimeLeft();
+    const auto before = TimeLeftOf(m_engine);
     ++m_quiet;
     handler();
     --m_quiet;
     // Stopped, the minute goes to the start time through Set Start; no cue is loaded by it.
     m_setStartDone = false;
-    const auto after = TimeLeft();
+    const auto after = TimeLeftOf(m_engine);
     m_countLeft = after;
     if (before && after && *after != *before) {
         const std::int64_t change = *after - *before;
@@ -231,7 +213,7 @@ void TShowLogger::Minute(const THandler& handler, ShowLogEvent event) {
 // ---- writing ----------------------------------------------------------------------------------
 
 void TShowLogger::Log(ShowLogEvent event, std::string detail) {
-    Append(event, std::move(detail), TimeLeft());
+    Append(event, std::move(detail), TimeLeftOf(m_engine));
 }
 
 void TShowLogger::Append(ShowLogEvent event, std::string detail,

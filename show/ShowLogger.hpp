@@ -70,7 +70,6 @@ private:
     };
 
     TSnapshot Take() const;
-    std::optional<std::int64_t> TimeLeft() const;
     void Observe();
     void OnRunnerChanged();
     using THandler = std::function<void()>;

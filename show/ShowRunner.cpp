@@ -2,6 +2,8 @@
 
 #include "ShowRunner.hpp"
 
+#include "TimeLeft.hpp"
+
 #include "TimeSplit.hpp"
 
 #include <algorithm>
@@ -14,10 +16,6 @@ namespace {
 
 constexpr int kDay = 86400;
 constexpr int kHalfDay = kDay / 2;
-
-bool Counting(CounterState state) {
-    return state == CounterState::Running || state == CounterState::Warning;
-}
 
 // Written as the operator types a time: each editor's change recalculates the engine's value.
 void Type(std::int32_t seconds, TSpinEdit& h, TSpinEdit& m, TSpinEdit& s) {
@@ -250,7 +248,7 @@ void TShowRunner::OnEngineChanged() {
             m_poster([this, load = m_loads] { RunEndAction(load); });
     }
     if (Counting(state) && m_endsAt && !m_correctionPosted) {
-        const auto left = TimeLeft();
+        const auto left = TimeLeftOf(m_engine);
         if (left && *left != *m_endsAt - Now()) {
             m_correctionPosted = true;
             m_poster([this, load = m_loads] {
@@ -285,7 +283,7 @@ void TShowRunner::RunEndAction(std::uint64_t load) {
 void TShowRunner::FollowWallClock() {
     if (!m_endsAt || !Counting(m_engine.CurrentState()))
         return;
-    const auto left = TimeLeft();
+    const auto left = TimeLeftOf(m_engine);
     if (!left)
         return;
     const std::int64_t change = *m_endsAt - Now() - *left;
@@ -295,28 +293,10 @@ void TShowRunner::FollowWallClock() {
     m_engine.ChangeTimeLeft(static_cast<std::int32_t>(std::clamp(change, -kMost, kMost)));
 }
 
-std::optional<std::int32_t> TShowRunner::TimeLeft() const {
-    const TCounterEngine& k = m_engine.Counter;
-    switch (m_engine.CounterMode()) {
-    case CounterMode::CountDownToZero:
-    case CounterMode::CountDownToMin:
-        return k.Count;
-    case CounterMode::CountUpToStart:
-        return k.StartTime - k.Count;
-    case CounterMode::CountUpToMax:
-        // Counts up from −start to zero, then on in overtime.
-        return k.Count == std::numeric_limits<std::int32_t>::min()
-                   ? std::numeric_limits<std::int32_t>::max()
-                   : -k.Count;
-    default:
-        return std::nullopt;
-    }
-}
-
 std::optional<std::int64_t> TShowRunner::Offset() {
     if (!m_current || *m_current >= m_schedule.size() || !m_schedule[*m_current])
         return std::nullopt;
-    return ScheduleOffset(m_schedule[*m_current]->End, Now(), TimeLeft().value_or(0));
+    return ScheduleOffset(m_schedule[*m_current]->End, Now(), TimeLeftOf(m_engine).value_or(0));
 }
 
 // ---- the show's time --------------------------------------------------------------------------

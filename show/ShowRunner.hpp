@@ -103,7 +103,6 @@ private:
     void OnEngineChanged();
     void RunEndAction(std::uint64_t load);
     void FollowWallClock();
-    std::optional<std::int32_t> TimeLeft() const;
     void EndRun();
     void ShowEdited();
     std::int64_t ShowTime(int secondOfDay);

@@ -35,11 +35,19 @@ void TCounterEngine::ApplyCounterState(CounterState state) {
     m_state = state;
     const bool ticking = state == CounterState::Running || state == CounterState::Warning;
     // Switching an enabled tick on again must not restart its period.
-    const bool wanted = ticking && LimitRuleHolds();
+    const bool wanted = ticking && LimitRuleHolds() && !m_steppedFromOutside;
     if (m_tick.Enabled() != wanted)
         m_tick.SetEnabled(wanted);
     if (OnStateApplied)
         OnStateApplied(state);
+}
+
+void TCounterEngine::SetSteppedFromOutside(bool on) {
+    m_steppedFromOutside = on;
+    const bool ticking = m_state == CounterState::Running || m_state == CounterState::Warning;
+    const bool wanted = ticking && LimitRuleHolds() && !on;
+    if (m_tick.Enabled() != wanted)
+        m_tick.SetEnabled(wanted);
 }
 
 void TCounterEngine::actUpdateDisplayText() {

@@ -67,6 +67,12 @@ public:
 
     void actUpdateDisplayText();
 
+    // While the count follows a clock outside the program (incoming timecode), that clock steps
+    // it: the tick stays off, and the follower calls SecondTimerTimer at each of its seconds, so
+    // that the count changes on the outside clock's second and never on a phase of its own.
+    void SetSteppedFromOutside(bool on);
+    bool SteppedFromOutside() const { return m_steppedFromOutside; }
+
     bool WarningRuleHolds() const;
     bool ExpiryRuleHolds() const;
     bool AutoPauseRuleHolds() const;
@@ -77,6 +83,7 @@ private:
     ICounterView& m_view;
     ITimer& m_tick;
     CounterState m_state = CounterState::Stopped;
+    bool m_steppedFromOutside = false;
 };
 
 } // namespace quorvane

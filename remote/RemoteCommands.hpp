@@ -14,6 +14,8 @@
 namespace quorvane {
 
 class TShowDocument;
+class TTimecodeFollower;
+struct TTimecodeSettings;
 
 // What remote commands act on: the engine, and the show document when the program has one. It
 // converts from the engine alone, for a remote without shows.
@@ -23,6 +25,9 @@ struct TRemoteTarget {
         , Show(show) {}
     TTimerEngine& Engine;
     TShowDocument* Show;
+    // The incoming timecode and its settings, read for the state; none for a remote without.
+    const TTimecodeFollower* Timecode = nullptr;
+    const TTimecodeSettings* TimecodeSettings = nullptr;
 
     // The show document when a show is open, null otherwise.
     TShowDocument* OpenShow() const;

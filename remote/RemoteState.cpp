@@ -5,6 +5,8 @@
 #include "CueTimeText.hpp"
 #include "RemoteCommands.hpp"
 #include "ShowDocument.hpp"
+#include "TimecodeFollower.hpp"
+#include "TimecodeSettings.hpp"
 
 #include <QJsonArray>
 
@@ -148,6 +150,28 @@ QString ColourText(Colour colour) {
         .toUpper();
 }
 
+QJsonObject RemoteTimecodeJson(const TTimecodeFollower* follower,
+                               const TTimecodeSettings* settings) {
+    const TTimecodeSettings none;
+    const TTimecodeSettings& set = settings ? *settings : none;
+    QJsonObject json;
+    json[QLatin1String("source")] = QLatin1String(TimecodeSourceName(set.Source));
+    json[QLatin1String("captureDevice")] = FromBytes(set.CaptureDevice);
+    json[QLatin1String("channel")] = set.Channel;
+    json[QLatin1String("freewheelFrames")] = set.FreewheelFrames;
+    const std::optional<TTimecode> latest = follower ? follower->Latest() : std::nullopt;
+    const char* status = !latest ? "none" : follower->Running() ? "running" : "stopped";
+    json[QLatin1String("status")] = QLatin1String(status);
+    json[QLatin1String("time")] =
+        latest ? QJsonValue(QString::fromStdString(TimecodeText(*latest))) : QJsonValue();
+    json[QLatin1String("rate")] =
+        latest ? QJsonValue(QString::fromStdString(RateText(latest->Rate))) : QJsonValue();
+    const std::optional<TTimecode> target = follower ? follower->Target() : std::nullopt;
+    json[QLatin1String("endsAt")] =
+        target ? QJsonValue(QString::fromStdString(TimecodeText(*target))) : QJsonValue();
+    return json;
+}
+
 QJsonObject RemoteStateJson(const TRemoteTarget& target, TCueListCache* cues) {
     const TTimerEngine& engine = target.Engine;
     const TControls& c = engine.Controls;
@@ -219,6 +243,7 @@ QJsonObject RemoteStateJson(const TRemoteTarget& target, TCueListCache* cues) {
     json[QLatin1String("screens")] = screens;
     json[QLatin1String("commands")] = commands;
     json[QLatin1String("show")] = RemoteShowJson(target.Show, cues);
+    json[QLatin1String("timecode")] = RemoteTimecodeJson(target.Timecode, target.TimecodeSettings);
     return json;
 }
 

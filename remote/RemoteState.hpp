@@ -41,6 +41,12 @@ QString ColourText(Colour colour);
 QJsonObject RemoteStateJson(const TRemoteTarget& target, TCueListCache* cues = nullptr);
 
 // The open show as the state's "show": null without one.
+// The incoming timecode and how it is set up: its source, "running", "stopped" (held after it
+// stopped) or "none" (nothing came yet), the newest value and its rate, the target the count
+// ends at; the settings are read here and set only in the program.
+QJsonObject RemoteTimecodeJson(const TTimecodeFollower* follower,
+                               const TTimecodeSettings* settings);
+
 QJsonValue RemoteShowJson(TShowDocument* show, TCueListCache* cues = nullptr);
 
 } // namespace quorvane

@@ -5,6 +5,8 @@
 #include "ShowDocument.hpp"
 #include "TOscReceiver.hpp"
 #include "TRemoteServer.hpp"
+#include "TimecodeFollower.hpp"
+#include "TimecodeSettings.hpp"
 #include "TimerEngine.hpp"
 
 #include <QGuiApplication>
@@ -82,8 +84,10 @@ QString TRemoteControl::Apply(const TRemoteSettings& settings) {
     m_offsetTimer.stop();
     if (!settings.Enabled)
         return {};
-    auto server =
-        std::make_unique<TRemoteServer>(TRemoteTarget(m_engine, m_show), m_guard, settings);
+    TRemoteTarget target(m_engine, m_show);
+    target.Timecode = m_timecode;
+    target.TimecodeSettings = m_timecodeSettings;
+    auto server = std::make_unique<TRemoteServer>(target, m_guard, settings);
     QString error = server->Listen();
     if (!error.isEmpty())
         return error;
@@ -114,6 +118,31 @@ void TRemoteControl::ShowChanged() {
     if (open)
         m_offset = m_show->Runner().Offset();
     EngineChanged();
+}
+
+void TRemoteControl::SetTimecode(TTimecodeFollower* follower, const TTimecodeSettings* settings) {
+    m_timecode = follower;
+    m_timecodeSettings = settings;
+    if (!follower)
+        return;
+    const std::weak_ptr<bool> alive = m_alive;
+    follower->Changed.Watch([this, alive] {
+        if (alive.expired() || !m_timecode)
+            return;
+        // Frames come 24 to 30 times a second; a viewer needs the second it is in.
+        const auto latest = m_timecode->Latest();
+        const auto target = m_timecode->Target();
+        const QString heard =
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(m_timecode->Running())
+                .arg(latest ? QString::fromStdString(TimecodeText(*latest)).left(8) : QString())
+                .arg(target ? QString::fromStdString(TimecodeText(*target)) : QString())
+                .arg(m_timecodeSettings ? int(m_timecodeSettings->Source) : 0);
+        if (heard == m_timecodeHeard)
+            return;
+        m_timecodeHeard = heard;
+        EngineChanged();
+    });
 }
 
 void TRemoteControl::CheckOffset() {

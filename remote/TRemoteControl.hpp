@@ -18,6 +18,8 @@ class TTimerEngine;
 class TShowDocument;
 class TRemoteServer;
 class TOscReceiver;
+class TTimecodeFollower;
+struct TTimecodeSettings;
 
 // The remote control as the program runs it: the HTTP and WebSocket server and the OSC receiver
 // as the settings ask, fed with every change of the engine and of the show. It reaches the
@@ -44,6 +46,10 @@ public:
     // listens on the network, the loopback address otherwise.
     static QStringList ViewerAddresses(const TRemoteSettings& settings);
 
+    // The incoming timecode for the state, both owned by the program and outliving this object;
+    // the clients hear of it when its status or its second changes, not with every frame.
+    void SetTimecode(TTimecodeFollower* follower, const TTimecodeSettings* settings);
+
     // What the offset timer does once a second while a show is open: the offset moves with the
     // clock while the count stands (paused, or stopped with a cue loaded), with no change of the
     // engine to publish it, so it is published when it differs from the last one read.
@@ -56,6 +62,10 @@ private:
 
     TTimerEngine& m_engine;
     TShowDocument* m_show;
+    const TTimecodeFollower* m_timecode = nullptr;
+    const TTimecodeSettings* m_timecodeSettings = nullptr;
+    // What the clients last heard of the timecode: its status, its second and its target.
+    QString m_timecodeHeard;
     TRemoteSettings m_settings;
     TRemoteGuard m_guard;
     std::unique_ptr<TRemoteServer> m_server;

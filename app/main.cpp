@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             [&saved, &window](const std::string& path, quorvane::TTimerEngine& engine,
                               const quorvane::TWindowPlace& place, bool maximised) {
                 saved = SaveAtSessionEnd(path, engine, place, maximised, &window.RemoteSettings(),
-                                         &window.ShowSettings());
+                                         &window.ShowSettings(), &window.MidiSettings());
             });
     };
     bool ending = false;

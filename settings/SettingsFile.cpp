@@ -80,24 +80,28 @@ TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
 }
 
 void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow,
-                      TRemoteSettings* remote, TShowSettings* show) {
+                      TRemoteSettings* remote, TShowSettings* show, TMidiSettings* midi) {
     const TIniDocument document = DocumentAt(path);
     LoadSettings(document, engine, mainWindow);
     if (remote)
         *remote = LoadRemoteSettings(document);
     if (show)
         *show = LoadShowSettings(document);
+    if (midi)
+        *midi = LoadMidiSettings(document);
 }
 
 void SaveSettingsFile(const std::string& path, TTimerEngine& engine, const TWindowPlace& mainWindow,
                       bool displayMaximised, const TRemoteSettings* remote,
-                      const TShowSettings* show) {
+                      const TShowSettings* show, const TMidiSettings* midi) {
     TIniDocument document = DocumentAt(path);
     SaveSettings(document, engine, mainWindow, displayMaximised);
     if (remote)
         SaveRemoteSettings(document, *remote);
     if (show)
         SaveShowSettings(document, *show);
+    if (midi)
+        SaveMidiSettings(document, *midi);
     ReplaceFileContent(path, document.SaveToBytes(), ReadersOf(document));
 }
 
@@ -105,7 +109,7 @@ std::optional<TRecoveredSave>
 SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPath,
                           TTimerEngine& engine, const TWindowPlace& mainWindow,
                           bool displayMaximised, const TRemoteSettings* remote,
-                          const TShowSettings* show) {
+                          const TShowSettings* show, const TMidiSettings* midi) {
     std::optional<std::string> failure;
     TIniDocument document;
     try {
@@ -118,6 +122,8 @@ SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPa
         SaveRemoteSettings(document, *remote);
     if (show)
         SaveShowSettings(document, *show);
+    if (midi)
+        SaveMidiSettings(document, *midi);
     const std::string content = document.SaveToBytes();
     const FileReaders readers = ReadersOf(document);
     if (!failure) {

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "MidiSettings.hpp"
 #include "RemoteSettings.hpp"
 #include "SettingsBinding.hpp"
 #include "ShowSettings.hpp"
@@ -41,17 +42,20 @@ TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
 
 // Reads the file at `path` (none there gives every default) into the controls and variables.
 // A file that exists but cannot be read throws EIniFileError, and nothing has been changed.
-// `remote` and `show`, when given, receive the remote control's and the show's sections.
+// `remote`, `show` and `midi`, when given, receive the remote control's, the show's and MIDI's
+// sections.
 void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow,
-                      TRemoteSettings* remote = nullptr, TShowSettings* show = nullptr);
+                      TRemoteSettings* remote = nullptr, TShowSettings* show = nullptr,
+                      TMidiSettings* midi = nullptr);
 
 // Rewrites the file at `path` from what it holds now and the current settings; the file is
 // always either the old or the new version, whole. Throws EIniFileError when the current file
 // cannot be read or the new one cannot be written; the old file is then untouched. Without
-// `remote` (`show`) the remote control's (the show's) section stays as the file has it.
+// `remote` (`show`, `midi`) the remote control's (the show's, MIDI's) section stays as the file
+// has it.
 void SaveSettingsFile(const std::string& path, TTimerEngine& engine, const TWindowPlace& mainWindow,
                       bool displayMaximised, const TRemoteSettings* remote = nullptr,
-                      const TShowSettings* show = nullptr);
+                      const TShowSettings* show = nullptr, const TMidiSettings* midi = nullptr);
 
 // What a save at the end of a session did when the settings file could not be saved.
 struct TRecoveredSave {
@@ -67,6 +71,7 @@ std::optional<TRecoveredSave>
 SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPath,
                           TTimerEngine& engine, const TWindowPlace& mainWindow,
                           bool displayMaximised, const TRemoteSettings* remote = nullptr,
-                          const TShowSettings* show = nullptr);
+                          const TShowSettings* show = nullptr,
+                          const TMidiSettings* midi = nullptr);
 
 } // namespace quorvane

@@ -33,6 +33,8 @@ public:
     bool IsOpen() const { return m_input.IsOpen(); }
     // One line for the operator: where MIDI listens, or why it does not.
     QString Status() const;
+    // What went wrong at the last Apply; empty when nothing did.
+    const QString& Problem() const { return m_problem; }
     // The ports other programs offer, for the dialog's list; `error` when none can be listed.
     static QStringList Sources(QString* error = nullptr);
 

@@ -93,7 +93,10 @@ public:
     std::string name;
 
 private:
+    static void Quiet(const char*) {}
     bool Answers() const {
+        // libjack says on standard error each time the server is not up yet.
+        jack_set_error_function(Quiet);
         jack_status_t status{};
         jack_client_t* client = jack_client_open("probe", JackNoStartServer, &status);
         if (!client)

@@ -12,7 +12,10 @@
 #include "control/ControlWindowFixture.hpp"
 #include "Eventually.hpp"
 
+#include <QApplication>
 #include <QDialogButtonBox>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <rtmidi/RtMidi.h>
@@ -108,43 +111,52 @@ TEST_F(MidiJack, NotesAProgramChangeAndShowControlRunTheShow) {
 }
 
 TEST_F(MidiJack, LearnMapsTheNextNoteWhichThenFiresItsCommand) {
-    TMidiDialog dialog(*midi, TMidiSettings{}, window.get());
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    auto* learnRun = dialog.findChild<QPushButton*>(QStringLiteral("btnMidiLearnRun"));
-    auto* learnPause = dialog.findChild<QPushButton*>(QStringLiteral("btnMidiLearnPause"));
-    ASSERT_TRUE(learnRun && learnPause);
+    // The dialog as View > "MIDI..." runs it, modal; OK keeps what it applied.
+    bool driven = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        auto* dialog = qobject_cast<TMidiDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        const auto done = qScopeGuard([dialog] { dialog->reject(); });
+        auto* learnRun = dialog->findChild<QPushButton*>(QStringLiteral("btnMidiLearnRun"));
+        auto* learnPause = dialog->findChild<QPushButton*>(QStringLiteral("btnMidiLearnPause"));
+        ASSERT_TRUE(learnRun && learnPause);
 
-    // Escape, or a second click, stops learning and leaves the dialog open.
-    QTest::mouseClick(learnPause, Qt::LeftButton);
-    ASSERT_TRUE(midi->IsOpen()) << "Learn opens MIDI: " << midi->Status().toStdString();
-    EXPECT_EQ(dialog.Learning(), 1);
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_EQ(dialog.Learning(), -1);
-    EXPECT_TRUE(dialog.isVisible());
-    QTest::mouseClick(learnPause, Qt::LeftButton);
-    QTest::mouseClick(learnPause, Qt::LeftButton);
-    EXPECT_EQ(dialog.Learning(), -1);
-    EXPECT_FALSE(learnPause->isChecked());
+        // Escape, or a second click, stops learning and leaves the dialog open.
+        QTest::mouseClick(learnPause, Qt::LeftButton);
+        ASSERT_TRUE(midi->IsOpen()) << "Learn opens MIDI: " << midi->Status().toStdString();
+        EXPECT_EQ(dialog->Learning(), 1);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog->Learning(), -1);
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::mouseClick(learnPause, Qt::LeftButton);
+        QTest::mouseClick(learnPause, Qt::LeftButton);
+        EXPECT_EQ(dialog->Learning(), -1);
+        EXPECT_FALSE(learnPause->isChecked());
 
-    ConnectSender();
-    QTest::mouseClick(learnRun, Qt::LeftButton);
-    ASSERT_EQ(dialog.Learning(), 0);
-    Send({0x92, 64, 90});
-    auto* binding = dialog.findChild<QLineEdit*>(QStringLiteral("edMidiRun"));
-    EXPECT_TRUE(Eventually([&] { return binding->text() == QStringLiteral("note 64 ch 3"); },
-                           [&] { return binding->text(); }));
-    EXPECT_EQ(dialog.Learning(), -1);
-    EXPECT_EQ(State(), CounterState::Stopped) << "the learnt note fires nothing";
+        ConnectSender();
+        QTest::mouseClick(learnRun, Qt::LeftButton);
+        ASSERT_EQ(dialog->Learning(), 0);
+        Send({0x92, 64, 90});
+        auto* binding = dialog->findChild<QLineEdit*>(QStringLiteral("edMidiRun"));
+        EXPECT_TRUE(Eventually([&] { return binding->text() == QStringLiteral("note 64 ch 3"); },
+                               [&] { return binding->text(); }));
+        EXPECT_EQ(dialog->Learning(), -1);
+        EXPECT_EQ(State(), CounterState::Stopped) << "the learnt note fires nothing";
 
-    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("MidiButtons"));
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Apply), Qt::LeftButton);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("MidiButtons"));
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        driven = true;
+    });
+    window->findChild<QAction*>(QStringLiteral("MnMidi"))->trigger();
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(window->MidiSettings().Bindings[0], "note 64 ch 3");
+    EXPECT_TRUE(window->MidiSettings().Enabled);
     ASSERT_TRUE(midi->IsOpen());
-    // Applying re-opens the ports: the sender connects again.
+    // OK opened the ports afresh: the sender connects again.
     ConnectSender();
     Send({0x92, 64, 90});
     EXPECT_TRUE(Eventually([&] { return State() == CounterState::Running; }));
-    EXPECT_EQ(window->MidiSettings().Bindings[0], "note 64 ch 3");
 }
 
 } // namespace

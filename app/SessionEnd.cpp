@@ -10,8 +10,7 @@
 
 bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
                       const quorvane::TWindowPlace& mainWindow, bool displayMaximised,
-                      const quorvane::TRemoteSettings* remote,
-                      const quorvane::TShowSettings* show,
+                      const quorvane::TRemoteSettings* remote, const quorvane::TShowSettings* show,
                       const quorvane::TMidiSettings* midi) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);

@@ -33,5 +33,6 @@ void TProgramSettings::Save(TTimerEngine& engine, const TWindowPlace& mainWindow
         m_sessionSave(m_choice.Path, engine, mainWindow, displayMaximised);
         return;
     }
-    SaveSettingsFile(m_choice.Path, engine, mainWindow, displayMaximised, &m_remote, &m_show, &m_midi);
+    SaveSettingsFile(m_choice.Path, engine, mainWindow, displayMaximised, &m_remote, &m_show,
+                     &m_midi);
 }

@@ -13,8 +13,8 @@ class TTimerEngine;
 }
 
 // The control window's settings file: which file it is, whether it was read, and the remote
-// control's, the show's and MIDI's sections, which only the window keeps. A file that could not be read is never
-// overwritten. UI thread only.
+// control's, the show's and MIDI's sections, which only the window keeps. A file that could not be
+// read is never overwritten. UI thread only.
 class TProgramSettings {
 public:
     // Takes the place of the save when a session ends (a signal) and cannot wait for the

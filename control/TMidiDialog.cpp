@@ -42,11 +42,12 @@ TMidiDialog::TMidiDialog(quorvane::TMidiControl& midi, const TMidiSettings& sett
                          QWidget* parent)
     : QDialog(parent)
     , m_midi(midi)
-    , cbMidiEnabled(Named(new QCheckBox(tr("MIDI input on"), this), QStringLiteral("cbMidiEnabled")))
+    , cbMidiEnabled(
+          Named(new QCheckBox(tr("MIDI input on"), this), QStringLiteral("cbMidiEnabled")))
     , edMidiPort(Named(new QComboBox(this), QStringLiteral("edMidiPort")))
-    , cbMidiShowControl(Named(new QCheckBox(tr("Take MIDI Show Control (GO, STOP, RESUME, RESET)"),
-                                            this),
-                              QStringLiteral("cbMidiShowControl")))
+    , cbMidiShowControl(
+          Named(new QCheckBox(tr("Take MIDI Show Control (GO, STOP, RESUME, RESET)"), this),
+                QStringLiteral("cbMidiShowControl")))
     , edMidiDevice(Named(new QSpinBox(this), QStringLiteral("edMidiDevice")))
     , lblMidiStatus(Named(new QLabel(this), QStringLiteral("lblMidiStatus"))) {
     setWindowTitle(tr("MIDI"));
@@ -68,15 +69,15 @@ TMidiDialog::TMidiDialog(quorvane::TMidiControl& midi, const TMidiSettings& sett
     for (std::size_t i = 0; i < kMidiBindingKeys.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
         auto* caption = new QLabel(KeyText(i), this);
-        m_bindings[i] =
-            Named(new QLineEdit(QString::fromStdString(settings.Bindings[i]), this),
-                  QStringLiteral("edMidi") + NamePart(i));
+        m_bindings[i] = Named(new QLineEdit(QString::fromStdString(settings.Bindings[i]), this),
+                              QStringLiteral("edMidi") + NamePart(i));
         m_bindings[i]->setPlaceholderText(tr("none"));
         m_bindings[i]->setAccessibleName(KeyText(i));
         m_bindings[i]->setAccessibleDescription(
             tr("\"note 60 ch 1\", \"cc 20 any\", \"program 0 ch 16\"; empty for none"));
         caption->setBuddy(m_bindings[i]);
-        m_learn[i] = Named(new QPushButton(tr("Learn"), this), QStringLiteral("btnMidiLearn") + NamePart(i));
+        m_learn[i] =
+            Named(new QPushButton(tr("Learn"), this), QStringLiteral("btnMidiLearn") + NamePart(i));
         m_learn[i]->setCheckable(true);
         m_learn[i]->setAccessibleName(tr("Learn %1").arg(KeyText(i)));
         table->addWidget(caption, row, 0);
@@ -86,10 +87,10 @@ TMidiDialog::TMidiDialog(quorvane::TMidiControl& midi, const TMidiSettings& sett
                 [this, i](bool checked) { Learn(static_cast<int>(i), checked); });
     }
 
-    auto* buttons = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply |
-                                                   QDialogButtonBox::Cancel,
-                                               this),
-                          QStringLiteral("MidiButtons"));
+    auto* buttons =
+        Named(new QDialogButtonBox(
+                  QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this),
+              QStringLiteral("MidiButtons"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(table);
@@ -183,11 +184,11 @@ void TMidiDialog::Learn(int command, bool start) {
     m_learn[index]->setChecked(true);
     m_learn[index]->setText(tr("Press a key…"));
     lblMidiStatus->setStyleSheet(QString());
-    lblMidiStatus->setText(
-        tr("Press the key on the controller for \"%1\" (Escape stops learning).").arg(KeyText(index)));
+    lblMidiStatus->setText(tr("Press the key on the controller for \"%1\" (Escape stops learning).")
+                               .arg(KeyText(index)));
     m_midi.Learn([this, index](const quorvane::TMidiTrigger& trigger) {
-        m_bindings[index]->setText(QString::fromStdString(
-            quorvane::BindingText(quorvane::BindingOf(trigger))));
+        m_bindings[index]->setText(
+            QString::fromStdString(quorvane::BindingText(quorvane::BindingOf(trigger))));
         StopLearning();
         ShowStatus();
     });

@@ -89,8 +89,8 @@ TBindingReading ParseBinding(std::string_view text) {
     if (words.empty())
         return {};
     const auto refused = [text](const char* why) {
-        return TBindingReading{std::nullopt, "\"" + std::string(text) + "\" is no MIDI binding: " +
-                                                 why};
+        return TBindingReading{std::nullopt,
+                               "\"" + std::string(text) + "\" is no MIDI binding: " + why};
     };
     const auto kind = std::ranges::find(kKindWords, words[0]);
     if (kind == kKindWords.end())

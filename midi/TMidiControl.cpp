@@ -26,10 +26,10 @@ TMidiMap MidiMapOf(const TMidiSettings& settings, QStringList* problems) {
     return map;
 }
 
-TMidiControl::TMidiControl(TTimerEngine& engine, TShowDocument* show,
-                           TMidiInput::TPoster poster)
+TMidiControl::TMidiControl(TTimerEngine& engine, TShowDocument* show, TMidiInput::TPoster poster)
     : m_dispatcher(TRemoteTarget(engine, show))
-    , m_input(std::move(poster), [this](const TMidiEvent& event) { m_dispatcher.Dispatch(event); }) {}
+    , m_input(std::move(poster),
+              [this](const TMidiEvent& event) { m_dispatcher.Dispatch(event); }) {}
 
 QString TMidiControl::Apply(const TMidiSettings& settings) {
     m_settings = settings;

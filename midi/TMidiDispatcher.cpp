@@ -96,8 +96,9 @@ void TMidiDispatcher::ShowControl(const TShowControl& message) {
         }
         const std::optional<int> number = WholeCue(cue);
         if (!number) {
-            m_refusal = QStringLiteral("GO %1: the show's cues are numbered 1, 2, 3…")
-                            .arg(QString::fromLatin1(cue.data(), static_cast<qsizetype>(cue.size())));
+            m_refusal =
+                QStringLiteral("GO %1: the show's cues are numbered 1, 2, 3…")
+                    .arg(QString::fromLatin1(cue.data(), static_cast<qsizetype>(cue.size())));
             break;
         }
         if (Run("load", {{QStringLiteral("number"), *number}}))

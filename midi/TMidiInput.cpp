@@ -58,7 +58,8 @@ struct TMidiInput::TPort {
         const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count();
-        port->Parser.Feed(*message, now, [port](const TMidiEvent& event) { port->Queue->Push(event); });
+        port->Parser.Feed(*message, now,
+                          [port](const TMidiEvent& event) { port->Queue->Push(event); });
     }
 
     TPort(RtMidi::Api api, TMidiQueue& queue)

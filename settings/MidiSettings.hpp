@@ -12,9 +12,9 @@ class TIniDocument;
 
 // The keys of the commands' bindings, in the order of the MIDI map's commands.
 inline constexpr std::array<std::string_view, 13> kMidiBindingKeys{
-    "Run",       "Pause",     "Set Start",    "Jump",     "Restart",
-    "Add Minute", "Take Minute", "Blackout",  "Attention", "Previous Cue",
-    "Next Cue",  "Run Next Cue", "Load Cue"};
+    "Run",        "Pause",        "Set Start", "Jump",      "Restart",
+    "Add Minute", "Take Minute",  "Blackout",  "Attention", "Previous Cue",
+    "Next Cue",   "Run Next Cue", "Load Cue"};
 
 // MIDI input's settings, kept in the section "MIDI" after the six of the timer. The bindings are
 // kept as their text ("note 60 ch 1"), which the MIDI map reads; empty for none.

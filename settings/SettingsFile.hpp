@@ -71,7 +71,6 @@ std::optional<TRecoveredSave>
 SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPath,
                           TTimerEngine& engine, const TWindowPlace& mainWindow,
                           bool displayMaximised, const TRemoteSettings* remote = nullptr,
-                          const TShowSettings* show = nullptr,
-                          const TMidiSettings* midi = nullptr);
+                          const TShowSettings* show = nullptr, const TMidiSettings* midi = nullptr);
 
 } // namespace quorvane

@@ -35,8 +35,8 @@ public:
         ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
         ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         const std::string frames = std::to_string(period);
-        std::vector<std::string> words{"jackd", "--no-realtime", "-n", name, "-d", "dummy",
-                                       "-r", "48000", "-p", frames};
+        std::vector<std::string> words{"jackd", "--no-realtime", "-n", name,  "-d", "dummy",
+                                       "-r",    "48000",         "-p", frames};
         std::vector<char*> argv;
         for (std::string& word : words)
             argv.push_back(word.data());

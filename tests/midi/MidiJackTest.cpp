@@ -3,22 +3,22 @@
 // MIDI through a real JACK server: the program's virtual port "Quorvane" opened as the settings
 // ask, another JACK client connected to it sending notes, a program change and show control, and
 // the engine and the show moving as the operator's keys would move them; the dialog's Learn.
+#include "Eventually.hpp"
 #include "JackServer.hpp"
+#include "MidiSender.hpp"
 #include "QtPoster.hpp"
 #include "ShowDocument.hpp"
 #include "TMidiControl.hpp"
 #include "TMidiDialog.hpp"
 #include "TempFolderTest.hpp"
 #include "control/ControlWindowFixture.hpp"
-#include "Eventually.hpp"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QScopeGuard>
-#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
-#include <rtmidi/RtMidi.h>
+#include <QScopeGuard>
+#include <QTimer>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -44,7 +44,7 @@ protected:
         window->SetMidiControl(midi.get());
     }
     void TearDown() override {
-        sender.reset();
+        sender.Close();
         if (window)
             window->SetMidiControl(nullptr);
         midi.reset();
@@ -61,17 +61,8 @@ protected:
         ASSERT_TRUE(window->ShowDocument().IsOpen());
     }
 
-    // A client of its own connected to the program's virtual port.
-    void ConnectSender() {
-        sender = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "Sender");
-        for (unsigned int i = 0; i < sender->getPortCount(); ++i)
-            if (sender->getPortName(i) == "Quorvane:Quorvane") {
-                sender->openPort(i, "out");
-                return;
-            }
-        FAIL() << "no port \"Quorvane:Quorvane\" among " << sender->getPortCount();
-    }
-    void Send(std::vector<unsigned char> bytes) { sender->sendMessage(&bytes); }
+    void ConnectSender() { ASSERT_EQ(sender.Connect(*midi), ""); }
+    void Send(std::vector<unsigned char> bytes) { sender.Send(std::move(bytes)); }
 
     CounterState State() { return window->Engine().CurrentState(); }
     std::optional<std::size_t> Current() { return window->ShowDocument().Runner().Current(); }
@@ -79,7 +70,7 @@ protected:
     JackServer server;
     std::unique_ptr<TFmMain> window;
     std::unique_ptr<TMidiControl> midi;
-    std::unique_ptr<RtMidiOut> sender;
+    MidiSender sender;
 };
 
 TEST_F(MidiJack, NotesAProgramChangeAndShowControlRunTheShow) {

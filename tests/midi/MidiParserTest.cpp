@@ -75,18 +75,20 @@ const BytesCase kCases[] = {
     {"MSC GO 3.5 to device 5, format \"all\", with a cue list after a 0",
      {0xF0, 0x7F, 0x05, 0x02, 0x7F, 0x01, '3', '.', '5', 0x00, '1', 0xF7},
      {Show(ShowControlCommand::Go, "3.5", 5)}},
-    {"MSC GO without a number", {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0xF7},
+    {"MSC GO without a number",
+     {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, 0xF7},
      {Show(ShowControlCommand::Go, "")}},
     {"MSC STOP, RESUME and RESET",
-     {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x02, 0xF7, 0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x03, 0xF7, 0xF0,
-      0x7F, 0x7F, 0x02, 0x01, 0x0A, 0xF7},
+     {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x02, 0xF7, 0xF0, 0x7F, 0x7F, 0x02,
+      0x01, 0x03, 0xF7, 0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x0A, 0xF7},
      {Show(ShowControlCommand::Stop, ""), Show(ShowControlCommand::Resume, ""),
       Show(ShowControlCommand::Reset, "")}},
     {"MSC of another format (sound, 0x10) is not for the timer",
      {0xF0, 0x7F, 0x7F, 0x02, 0x10, 0x01, '3', 0xF7},
      {}},
     {"an MSC command the timer does not know", {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x07, 0xF7}, {}},
-    {"a cue number with a letter is malformed", {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, '3', 'a', 0xF7},
+    {"a cue number with a letter is malformed",
+     {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, '3', 'a', 0xF7},
      {}},
     {"a truncated SysEx cut off by a note is dropped, the note fires",
      {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, '3', 0x90, 60, 100},
@@ -102,8 +104,8 @@ const BytesCase kCases[] = {
      }(),
      {}},
     {"a cue number longer than a cue holds is skipped",
-     {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '1',
-      '2', '3', '4', '5', '6', 0xF7},
+     {0xF0, 0x7F, 0x7F, 0x02, 0x01, 0x01, '1', '2', '3', '4', '5', '6',
+      '7',  '8',  '9',  '0',  '1',  '2',  '3', '4', '5', '6', 0xF7},
      {}},
     {"a manufacturer's SysEx", {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}, {}},
 };
@@ -114,13 +116,12 @@ TEST_P(BytesTable, ParsesToTheEvents) {
     EXPECT_EQ(Parse(GetParam().bytes), GetParam().events);
 }
 
-INSTANTIATE_TEST_SUITE_P(Midi, BytesTable, ::testing::ValuesIn(kCases),
-                         [](const auto& row) {
-                             std::string name;
-                             for (const char* c = row.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Midi, BytesTable, ::testing::ValuesIn(kCases), [](const auto& row) {
+    std::string name;
+    for (const char* c = row.param.name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+});
 
 TEST(MidiParser, AMessageSplitOverDeliveriesIsReadWhole) {
     TMidiParser parser;
@@ -159,9 +160,9 @@ std::vector<std::uint8_t> QuarterFrames(const TTimecode& time, bool backwards = 
         rate = 3;
         break;
     }
-    const int nibbles[8] = {time.Frames & 15,  time.Frames >> 4,  time.Seconds & 15,
-                            time.Seconds >> 4, time.Minutes & 15, time.Minutes >> 4,
-                            time.Hours & 15,   (time.Hours >> 4) | rate << 1};
+    const int nibbles[8] = {
+        time.Frames & 15,  time.Frames >> 4,  time.Seconds & 15, time.Seconds >> 4,
+        time.Minutes & 15, time.Minutes >> 4, time.Hours & 15,   (time.Hours >> 4) | rate << 1};
     std::vector<std::uint8_t> bytes;
     for (int i = 0; i < 8; ++i) {
         const int piece = backwards ? 7 - i : i;

@@ -32,8 +32,9 @@ TMidiEvent Time(int frames, bool running = true) {
 TEST(MidiQueue, AFloodFromAnotherThreadIsBoundedAndCountedWithOneDrainPosted) {
     Posted posted;
     std::vector<TMidiEvent> seen;
-    TMidiQueue queue([&posted](std::function<void()> handler) { posted.handlers.push_back(handler); },
-                     [&seen](const TMidiEvent& event) { seen.push_back(event); });
+    TMidiQueue queue(
+        [&posted](std::function<void()> handler) { posted.handlers.push_back(handler); },
+        [&seen](const TMidiEvent& event) { seen.push_back(event); });
     std::thread sender([&queue] {
         for (int i = 0; i < 10000; ++i)
             queue.Push(Note(i % 128));

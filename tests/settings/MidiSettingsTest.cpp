@@ -3,10 +3,10 @@
 // MIDI's section of the settings file: written only once MIDI was set up, read back as written,
 // bad values taking their defaults.
 #include "MidiSettings.hpp"
+#include "EngineHarness.hpp"
 #include "SettingsFile.hpp"
 #include "TIniDocument.hpp"
 #include "TempFolderTest.hpp"
-#include "EngineHarness.hpp"
 
 #include <gtest/gtest.h>
 

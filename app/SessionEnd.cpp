@@ -10,8 +10,8 @@
 
 bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
                       const quorvane::TWindowPlace& mainWindow, bool displayMaximised,
-                      const quorvane::TRemoteSettings* remote,
-                      const quorvane::TShowSettings* show) {
+                      const quorvane::TRemoteSettings* remote, const quorvane::TShowSettings* show,
+                      const quorvane::TMidiSettings* midi) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
     const std::string recoveryPath =
@@ -19,7 +19,7 @@ bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
          (std::filesystem::path(path).filename().string() + ".recovered"))
             .string();
     const auto recovered = quorvane::SaveSettingsFileOrRecover(
-        path, recoveryPath, engine, mainWindow, displayMaximised, remote, show);
+        path, recoveryPath, engine, mainWindow, displayMaximised, remote, show, midi);
     if (!recovered)
         return true;
     std::fprintf(stderr, "quorvane: the settings could not be saved: %s\n",

@@ -8,6 +8,7 @@
 #include "QtPoster.hpp"
 #include "SessionEnd.hpp"
 #include "TFmMain.hpp"
+#include "TMidiControl.hpp"
 #include "TQtDialogs.hpp"
 #include "TQtTimerFactory.hpp"
 #include "TRemoteControl.hpp"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
             [&saved, &window](const std::string& path, quorvane::TTimerEngine& engine,
                               const quorvane::TWindowPlace& place, bool maximised) {
                 saved = SaveAtSessionEnd(path, engine, place, maximised, &window.RemoteSettings(),
-                                         &window.ShowSettings());
+                                         &window.ShowSettings(), &window.MidiSettings());
             });
     };
     bool ending = false;
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
     // The remote control goes before the window whose engine it drives.
     quorvane::TRemoteControl remote(window.Engine(), &window.ShowDocument());
     window.SetRemoteControl(&remote);
+    // MIDI input opens nothing until it is switched on. Its timecode goes nowhere until a
+    // sink is set with SetTimecodeSink.
+    quorvane::TMidiControl midi(window.Engine(), &window.ShowDocument(), QtPost);
+    window.SetMidiControl(&midi);
     live = &window;
     if (closeRequested) {
         endSession(window);
@@ -132,9 +137,14 @@ int main(int argc, char** argv) {
         const QString error = remote.Apply(window.RemoteSettings());
         if (!error.isEmpty())
             dialogs.Error(&window, QStringLiteral("Quorvane"), error);
+        // MIDI that cannot open is told once too.
+        const QString midiError = midi.Apply(window.MidiSettings());
+        if (!midiError.isEmpty())
+            dialogs.Error(&window, QStringLiteral("Quorvane"), midiError);
     }
     app.exec();
     window.SetRemoteControl(nullptr);
+    window.SetMidiControl(nullptr);
     live = nullptr;
     // The engine goes with the window; an end reported after this must not reach it.
     sound.SetEndHandlers({}, {});

@@ -15,7 +15,7 @@ TWindowPlace TProgramSettings::Load(TTimerEngine& engine) {
         return LoadDefaults(engine);
     }
     TWindowPlace place;
-    LoadSettingsFile(m_choice.Path, engine, place, &m_remote, &m_show);
+    LoadSettingsFile(m_choice.Path, engine, place, &m_remote, &m_show, &m_midi);
     m_loaded = true;
     return place;
 }
@@ -33,5 +33,6 @@ void TProgramSettings::Save(TTimerEngine& engine, const TWindowPlace& mainWindow
         m_sessionSave(m_choice.Path, engine, mainWindow, displayMaximised);
         return;
     }
-    SaveSettingsFile(m_choice.Path, engine, mainWindow, displayMaximised, &m_remote, &m_show);
+    SaveSettingsFile(m_choice.Path, engine, mainWindow, displayMaximised, &m_remote, &m_show,
+                     &m_midi);
 }

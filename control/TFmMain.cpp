@@ -20,6 +20,7 @@
 #include "TFmDisplay.hpp"
 #include "TFmReport.hpp"
 #include "TFmRundown.hpp"
+#include "TMidiDialog.hpp"
 #include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
 #include "TimerIcon.hpp"
@@ -355,6 +356,8 @@ void TFmMain::BuildMenus() {
     QAction* remote = Named(view->addAction(tr("Remote Control...")), "MnRemoteControl");
     connect(remote, &QAction::triggered, this,
             [this] { RunOperator([this] { MnRemoteControlClick(); }); });
+    QAction* midi = Named(view->addAction(tr("MIDI...")), "MnMidi");
+    connect(midi, &QAction::triggered, this, [this] { RunOperator([this] { MnMidiClick(); }); });
 
     QMenu* help = Named(bar->addMenu(tr("&Help")), "MnHelp");
     QAction* about = Named(help->addAction(tr("&About...")), "MnAbout");
@@ -602,6 +605,17 @@ void TFmMain::MnRemoteControlClick() {
     // What was applied is kept, also when it failed: the operator sees the error and chose it.
     connect(&dialog, &TRemoteDialog::Applied, this,
             [this](const quorvane::TRemoteSettings& settings) { m_settings.Remote() = settings; });
+    dialog.exec();
+    m_engine->ResumeStayOnTop();
+}
+
+void TFmMain::MnMidiClick() {
+    if (!m_midi)
+        return;
+    m_engine->SuspendStayOnTop();
+    TMidiDialog dialog(*m_midi, m_settings.Midi(), this);
+    connect(&dialog, &TMidiDialog::Applied, this,
+            [this](const quorvane::TMidiSettings& settings) { m_settings.Midi() = settings; });
     dialog.exec();
     m_engine->ResumeStayOnTop();
 }

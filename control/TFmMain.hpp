@@ -27,6 +27,7 @@ class TFmDisplay;
 class TFmReport;
 class TFmRundown;
 namespace quorvane {
+class TMidiControl;
 class TRemoteControl;
 class TShowDocument;
 } // namespace quorvane
@@ -77,6 +78,10 @@ public:
     const quorvane::TShowSettings& ShowSettings() const { return m_settings.Show(); }
     // The remote control that "Remote Control..." sets up; none in a window without one.
     void SetRemoteControl(quorvane::TRemoteControl* remote) { m_remote = remote; }
+    // MIDI input's settings, and the input that "MIDI..." sets up; none in a window without one.
+    const quorvane::TMidiSettings& MidiSettings() const { return m_settings.Midi(); }
+    void SetMidiControl(quorvane::TMidiControl* midi) { m_midi = midi; }
+    void MnMidiClick();
 
     // Gives another window of the program the commands' and the main menu's shortcuts: Qt fires
     // an action only through a visible window that carries it, and the keys must work there too,
@@ -153,6 +158,7 @@ private:
     TBinder m_binder;
     TProgramSettings m_settings;
     quorvane::TRemoteControl* m_remote = nullptr;
+    quorvane::TMidiControl* m_midi = nullptr;
     bool m_closing = false;
     bool FirstShowDone = false;
     TWindowPlacement* m_placement = nullptr;

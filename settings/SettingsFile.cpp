@@ -80,36 +80,41 @@ TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
 }
 
 void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow,
-                      TRemoteSettings* remote, TShowSettings* show, TTimecodeSettings* timecode) {
+                      TRemoteSettings* remote, TShowSettings* show, TMidiSettings* midi,
+                      TTimecodeSettings* timecode) {
     const TIniDocument document = DocumentAt(path);
     LoadSettings(document, engine, mainWindow);
     if (remote)
         *remote = LoadRemoteSettings(document);
     if (show)
         *show = LoadShowSettings(document);
+    if (midi)
+        *midi = LoadMidiSettings(document);
     if (timecode)
         *timecode = LoadTimecodeSettings(document);
 }
 
 void SaveSettingsFile(const std::string& path, TTimerEngine& engine, const TWindowPlace& mainWindow,
                       bool displayMaximised, const TRemoteSettings* remote,
-                      const TShowSettings* show, const TTimecodeSettings* timecode) {
+                      const TShowSettings* show, const TMidiSettings* midi,
+                      const TTimecodeSettings* timecode) {
     TIniDocument document = DocumentAt(path);
     SaveSettings(document, engine, mainWindow, displayMaximised);
     if (remote)
         SaveRemoteSettings(document, *remote);
     if (show)
         SaveShowSettings(document, *show);
+    if (midi)
+        SaveMidiSettings(document, *midi);
     if (timecode)
         SaveTimecodeSettings(document, *timecode);
     ReplaceFileContent(path, document.SaveToBytes(), ReadersOf(document));
 }
 
-std::optional<TRecoveredSave>
-SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPath,
-                          TTimerEngine& engine, const TWindowPlace& mainWindow,
-                          bool displayMaximised, const TRemoteSettings* remote,
-                          const TShowSettings* show, const TTimecodeSettings* timecode) {
+std::optional<TRecoveredSave> SaveSettingsFileOrRecover(
+    const std::string& path, const std::string& recoveryPath, TTimerEngine& engine,
+    const TWindowPlace& mainWindow, bool displayMaximised, const TRemoteSettings* remote,
+    const TShowSettings* show, const TMidiSettings* midi, const TTimecodeSettings* timecode) {
     std::optional<std::string> failure;
     TIniDocument document;
     try {
@@ -122,6 +127,8 @@ SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPa
         SaveRemoteSettings(document, *remote);
     if (show)
         SaveShowSettings(document, *show);
+    if (midi)
+        SaveMidiSettings(document, *midi);
     if (timecode)
         SaveTimecodeSettings(document, *timecode);
     const std::string content = document.SaveToBytes();

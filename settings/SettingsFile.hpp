@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "MidiSettings.hpp"
 #include "RemoteSettings.hpp"
 #include "SettingsBinding.hpp"
 #include "ShowSettings.hpp"
@@ -42,20 +43,20 @@ TSettingsChoice ChooseSettingsFile(const std::vector<std::string>& arguments,
 
 // Reads the file at `path` (none there gives every default) into the controls and variables.
 // A file that exists but cannot be read throws EIniFileError, and nothing has been changed.
-// `remote`, `show` and `timecode`, when given, receive the remote control's, the show's and the
-// timecode's sections.
+// `remote`, `show`, `midi` and `timecode`, when given, receive the remote control's, the show's,
+// MIDI's and the timecode's sections.
 void LoadSettingsFile(const std::string& path, TTimerEngine& engine, TWindowPlace& mainWindow,
                       TRemoteSettings* remote = nullptr, TShowSettings* show = nullptr,
-                      TTimecodeSettings* timecode = nullptr);
+                      TMidiSettings* midi = nullptr, TTimecodeSettings* timecode = nullptr);
 
 // Rewrites the file at `path` from what it holds now and the current settings; the file is
 // always either the old or the new version, whole. Throws EIniFileError when the current file
 // cannot be read or the new one cannot be written; the old file is then untouched. Without
-// `remote` (`show`, `timecode`) the remote control's (the show's, the timecode's) section stays
-// as the file has it.
+// `remote` (`show`, `midi`, `timecode`) the remote control's (the show's, MIDI's, the
+// timecode's) section stays as the file has it.
 void SaveSettingsFile(const std::string& path, TTimerEngine& engine, const TWindowPlace& mainWindow,
                       bool displayMaximised, const TRemoteSettings* remote = nullptr,
-                      const TShowSettings* show = nullptr,
+                      const TShowSettings* show = nullptr, const TMidiSettings* midi = nullptr,
                       const TTimecodeSettings* timecode = nullptr);
 
 // What a save at the end of a session did when the settings file could not be saved.
@@ -68,9 +69,11 @@ struct TRecoveredSave {
 // The save of a session that ends, which cannot wait for the operator to answer a box: when the
 // file at `path` cannot be read or written, the same content goes to `recoveryPath` instead (if
 // the file could not even be read, the settings alone). Returns nothing when the file was saved.
-std::optional<TRecoveredSave> SaveSettingsFileOrRecover(
-    const std::string& path, const std::string& recoveryPath, TTimerEngine& engine,
-    const TWindowPlace& mainWindow, bool displayMaximised, const TRemoteSettings* remote = nullptr,
-    const TShowSettings* show = nullptr, const TTimecodeSettings* timecode = nullptr);
+std::optional<TRecoveredSave>
+SaveSettingsFileOrRecover(const std::string& path, const std::string& recoveryPath,
+                          TTimerEngine& engine, const TWindowPlace& mainWindow,
+                          bool displayMaximised, const TRemoteSettings* remote = nullptr,
+                          const TShowSettings* show = nullptr, const TMidiSettings* midi = nullptr,
+                          const TTimecodeSettings* timecode = nullptr);
 
 } // namespace quorvane

@@ -17,9 +17,9 @@ namespace quorvane {
 
 namespace {
 
-// 256 frames are 5.3 ms at 48 kHz: the capture buffer is the floor of the latency from a
+// 240 frames are 5 ms at 48 kHz: the capture buffer is the floor of the latency from a
 // frame's end to its event, and LTC needs no more.
-constexpr Uint16 kCallbackFrames = 256;
+constexpr Uint16 kCallbackFrames = 240;
 // The ring holds about a second of blocks, far more than a worker ever lags.
 constexpr int kRingSeconds = 1;
 // How often an idle worker looks whether the device is still there.

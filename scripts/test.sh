@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then builds and runs every test: the normal build (warnings are
 # errors), the AddressSanitizer + UndefinedBehaviorSanitizer build, and the ThreadSanitizer
-# build of the sound and show tests (the audio callback's thread, the show file's writer thread).
+# build of the sound, show and timecode tests (the audio callback's thread, the show file's writer
+# thread, the LTC capture's worker).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -22,9 +23,9 @@ bash scripts/build.sh build-asan -DQUORVANE_WERROR=ON -DQUORVANE_BUILD_BENCH=OFF
   "-DQUORVANE_SANITIZE=address;undefined"
 (cd build-asan && ctest --output-on-failure --parallel 2) || status=1
 
-echo "== ThreadSanitizer build of the sound and show tests"
+echo "== ThreadSanitizer build of the sound, show and timecode tests"
 bash scripts/build.sh build-tsan -DQUORVANE_WERROR=ON -DQUORVANE_BUILD_BENCH=OFF \
   -DQUORVANE_BUILD_GUI=OFF -DQUORVANE_SANITIZE=thread
-(cd build-tsan && ctest --output-on-failure --parallel 2 -L "sound|show") || status=1
+(cd build-tsan && ctest --output-on-failure --parallel 2 -L "sound|show|timecode") || status=1
 
 exit $status

@@ -482,7 +482,9 @@ QVariant TRundownModel::headerData(int section, Qt::Orientation orientation, int
         case ColLength:
             return tr("How long the cue counts: a duration such as 45:00, 1:02:03, 90s, 10m or "
                       "1h30m; or, for a cue that counts down to a time of day, \"ends\" or \"@\" "
-                      "and that time, such as \"ends 14:30\" or \"@2:30 PM\"");
+                      "and that time, such as \"ends 14:30\" or \"@2:30 PM\"; or, for a cue that "
+                      "counts down to a timecode, \"ends TC\" and the timecode, such as "
+                      "\"ends TC 01:00:00:00\"");
         case ColWarning:
             return tr("How long before the end the warning comes, as a duration; empty for none");
         case ColMode:
@@ -575,8 +577,9 @@ bool TRundownModel::Edit(std::size_t index, int column, const QVariant& value) {
         cue = WithLength(std::move(*cue), text);
         if (!cue)
             refusal = tr("\"%1\" is no length: give a duration such as 45:00, 90s, 10m or 1h30m "
-                         "(at most 99:59:59), or \"ends\" and a time of day such as "
-                         "\"ends 14:30\".")
+                         "(at most 99:59:59), \"ends\" and a time of day such as "
+                         "\"ends 14:30\", or \"ends TC\" and a timecode such as "
+                         "\"ends TC 01:00:00:00\".")
                           .arg(text);
         break;
     case ColWarning:

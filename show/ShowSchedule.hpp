@@ -35,7 +35,7 @@ struct TCueSlot {
 std::vector<std::optional<TCueSlot>> ScheduleOf(const TShow& show);
 
 // The whole seconds from a cue's Start At Timecode to its Ends At Timecode, read as 30 frames a
-// second (a part of a second left over counts for nothing; an end at or before the start is 0,
+// second (a fraction of a second left over counts for nothing; an end at or before the start is 0,
 // as a video's timecode does not wrap within a roll). None unless the cue has both: how long
 // the video runs before its end is then unknown.
 std::optional<std::int64_t> TimecodeLength(const TCue& cue);

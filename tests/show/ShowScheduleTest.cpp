@@ -92,7 +92,7 @@ const ScheduleCase scheduleCases[] = {
     {"a skipped first cue's Scheduled Start does not start the show",
      {Skipped(Lasting(600, Hm(9, 0))), Lasting(600)},
      {std::nullopt, std::nullopt}},
-    {"an Ends At Timecode cue lasts from its Start At Timecode, a part of a second left over "
+    {"an Ends At Timecode cue lasts from its Start At Timecode, a fraction of a second left over "
      "counting for nothing",
      {Lasting(600, Hm(9, 0)), EndingAtTimecode(Frames(1, 2, 30, 29), Frames(1, 0, 0, 0)),
       EndingAtTimecode(Frames(1, 0, 10, 10), Frames(0, 59, 59, 20)), Lasting(60)},

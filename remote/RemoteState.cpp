@@ -91,9 +91,16 @@ QJsonArray CueList(const TShowRunner& runner) {
         json[QLatin1String("title")] = FromBytes(cue.Title);
         json[QLatin1String("speaker")] = FromBytes(cue.Speaker);
         json[QLatin1String("duration")] =
-            cue.EndsAt ? QJsonValue(QJsonValue::Null) : QJsonValue(cue.Duration);
+            CountsForItsDuration(cue) ? QJsonValue(cue.Duration) : QJsonValue(QJsonValue::Null);
         json[QLatin1String("endsAt")] =
             cue.EndsAt ? ClockTime(*cue.EndsAt) : QJsonValue(QJsonValue::Null);
+        // Only in shows that use timecode, so that the others' cues stay as they were.
+        if (cue.EndsAtTimecode && !cue.EndsAt)
+            json[QLatin1String("endsAtTimecode")] =
+                QString::fromStdString(TimecodeText(*cue.EndsAtTimecode));
+        if (cue.StartAtTimecode)
+            json[QLatin1String("startAtTimecode")] =
+                QString::fromStdString(TimecodeText(*cue.StartAtTimecode));
         json[QLatin1String("warning")] = Seconds(cue.Warning);
         json[QLatin1String("scheduledStart")] =
             slot ? ClockTime(slot->Start) : QJsonValue(QJsonValue::Null);

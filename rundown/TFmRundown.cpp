@@ -124,7 +124,9 @@ TFmRundown::TFmRundown(TShowDocument& document, TOperatorRun runOperator, QWidge
                                           {TRundownModel::ColNotes, 200},
                                           {TRundownModel::ColActualStart, 90},
                                           {TRundownModel::ColActualEnd, 90},
-                                          {TRundownModel::ColOverUnder, 120}};
+                                          {TRundownModel::ColOverUnder, 120},
+                                          {TRundownModel::ColEndsAtTimecode, 100},
+                                          {TRundownModel::ColStartAtTimecode, 100}};
     for (const auto& [column, width] : widths)
         header->resizeSection(column, width);
 

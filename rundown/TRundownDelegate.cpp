@@ -6,6 +6,7 @@
 #include "TRundownModel.hpp"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <algorithm>
 
@@ -63,6 +64,11 @@ QWidget* TRundownDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
         editor->setObjectName(QStringLiteral("edRundownCell"));
         editor->setAccessibleName(
             index.model()->headerData(index.column(), Qt::Horizontal).toString());
+        // An empty timecode cell says what it takes; the model refuses anything else.
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && (index.column() == TRundownModel::ColEndsAtTimecode ||
+                     index.column() == TRundownModel::ColStartAtTimecode))
+            line->setPlaceholderText(QStringLiteral("HH:MM:SS:FF"));
         return editor;
     }
     }

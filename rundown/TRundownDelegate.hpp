@@ -5,7 +5,8 @@
 #include <QStyledItemDelegate>
 
 // The rundown's editors: a drop-down list for the counter mode and the end action, a text box of
-// several lines for the notes, and the view's own line editor for the rest.
+// several lines for the notes, and the view's own line editor for the rest (for a timecode, with
+// its form shown while it is empty).
 class TRundownDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

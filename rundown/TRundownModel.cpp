@@ -217,6 +217,8 @@ int TRundownModel::columnCount(const QModelIndex& parent) const {
 QString TRundownModel::LengthText(const TCue& cue) {
     if (cue.EndsAt)
         return QStringLiteral("ends ") + ToQt(TimeOfDayText(*cue.EndsAt));
+    if (cue.EndsAtTimecode)
+        return QStringLiteral("ends TC ") + ToQt(TimecodeText(*cue.EndsAtTimecode));
     return ToQt(DurationText(cue.Duration));
 }
 
@@ -232,11 +234,21 @@ std::optional<TCue> TRundownModel::WithLength(TCue cue, const QString& text) {
         if (rest.startsWith(QStringLiteral("at "), Qt::CaseInsensitive))
             rest = rest.mid(3);
     }
+    if (endsAt && rest.startsWith(QStringLiteral("tc"), Qt::CaseInsensitive)) {
+        const auto timecode = ParseCueTimecode(ToStd(rest.mid(2)));
+        if (!timecode)
+            return std::nullopt;
+        cue.EndsAtTimecode = *timecode;
+        cue.EndsAt.reset();
+        cue.Duration = 0;
+        return cue;
+    }
     if (endsAt) {
         const auto time = ParseTimeOfDay(ToStd(rest));
         if (!time)
             return std::nullopt;
         cue.EndsAt = *time;
+        cue.EndsAtTimecode.reset();
         cue.Duration = 0;
         return cue;
     }
@@ -245,6 +257,7 @@ std::optional<TCue> TRundownModel::WithLength(TCue cue, const QString& text) {
         return std::nullopt;
     cue.Duration = *duration;
     cue.EndsAt.reset();
+    cue.EndsAtTimecode.reset();
     return cue;
 }
 
@@ -262,6 +275,12 @@ std::optional<QString> TRundownModel::OverUnderText(const TRow& row) const {
         if (!row.Slot)
             return std::nullopt;
         planned = row.Slot->End - row.Slot->Start;
+    } else if (row.Cue.EndsAtTimecode) {
+        // Without its Start At Timecode, how long the video runs to the end is not known.
+        const auto length = TimecodeLength(row.Cue);
+        if (!length)
+            return std::nullopt;
+        planned = *length;
     }
     const std::int64_t over = *row.Actual.End - *row.Actual.Start - planned;
     const QString word = over > 0   ? QStringLiteral("over")
@@ -311,6 +330,10 @@ QVariant TRundownModel::DisplayText(const TRow& row, int column, std::size_t ind
         return row.Actual.End ? ClockText(*row.Actual.End) : QString();
     case ColOverUnder:
         return OverUnderText(row).value_or(QString());
+    case ColEndsAtTimecode:
+        return cue.EndsAtTimecode ? ToQt(TimecodeText(*cue.EndsAtTimecode)) : QString();
+    case ColStartAtTimecode:
+        return cue.StartAtTimecode ? ToQt(TimecodeText(*cue.StartAtTimecode)) : QString();
     default:
         return {};
     }
@@ -442,6 +465,10 @@ QVariant TRundownModel::headerData(int section, Qt::Orientation orientation, int
             return tr("Actual End");
         case ColOverUnder:
             return tr("Over/Under");
+        case ColEndsAtTimecode:
+            return tr("Ends At TC");
+        case ColStartAtTimecode:
+            return tr("Start At TC");
         default:
             return {};
         }
@@ -455,7 +482,9 @@ QVariant TRundownModel::headerData(int section, Qt::Orientation orientation, int
         case ColLength:
             return tr("How long the cue counts: a duration such as 45:00, 1:02:03, 90s, 10m or "
                       "1h30m; or, for a cue that counts down to a time of day, \"ends\" or \"@\" "
-                      "and that time, such as \"ends 14:30\" or \"@2:30 PM\"");
+                      "and that time, such as \"ends 14:30\" or \"@2:30 PM\"; or, for a cue that "
+                      "counts down to a timecode, \"ends TC\" and the timecode, such as "
+                      "\"ends TC 01:00:00:00\"");
         case ColWarning:
             return tr("How long before the end the warning comes, as a duration; empty for none");
         case ColMode:
@@ -474,6 +503,12 @@ QVariant TRundownModel::headerData(int section, Qt::Orientation orientation, int
         case ColOverUnder:
             return tr("A finished cue: how much longer (+) or shorter (\u2212) it ran than "
                       "planned. The current cue: how far the show runs behind or ahead");
+        case ColEndsAtTimecode:
+            return tr("The timecode of the incoming video that the cue counts down to, such as "
+                      "01:00:00:00; it takes the place of the length. Empty for none");
+        case ColStartAtTimecode:
+            return tr("The cue loads and runs itself when the incoming timecode passes this one, "
+                      "such as 01:00:00:00. Empty for none");
         default:
             return {};
         }
@@ -498,6 +533,8 @@ Qt::ItemFlags TRundownModel::flags(const QModelIndex& index) const {
     case ColScheduledStart:
     case ColEndAction:
     case ColNotes:
+    case ColEndsAtTimecode:
+    case ColStartAtTimecode:
         flags |= Qt::ItemIsEditable;
         break;
     default:
@@ -540,8 +577,9 @@ bool TRundownModel::Edit(std::size_t index, int column, const QVariant& value) {
         cue = WithLength(std::move(*cue), text);
         if (!cue)
             refusal = tr("\"%1\" is no length: give a duration such as 45:00, 90s, 10m or 1h30m "
-                         "(at most 99:59:59), or \"ends\" and a time of day such as "
-                         "\"ends 14:30\".")
+                         "(at most 99:59:59), \"ends\" and a time of day such as "
+                         "\"ends 14:30\", or \"ends TC\" and a timecode such as "
+                         "\"ends TC 01:00:00:00\".")
                           .arg(text);
         break;
     case ColWarning:
@@ -583,6 +621,27 @@ bool TRundownModel::Edit(std::size_t index, int column, const QVariant& value) {
                         ? value.toBool()
                         : value.toInt() == static_cast<int>(Qt::Checked);
         break;
+    case ColEndsAtTimecode:
+    case ColStartAtTimecode: {
+        std::optional<TTimecode>& field =
+            column == ColEndsAtTimecode ? cue->EndsAtTimecode : cue->StartAtTimecode;
+        if (text.trimmed().isEmpty()) {
+            field.reset();
+        } else if (const auto timecode = ParseCueTimecode(ToStd(text))) {
+            field = *timecode;
+            // The cue counts down to the timecode now, as an Ends At takes the place of the
+            // duration.
+            if (column == ColEndsAtTimecode) {
+                cue->Duration = 0;
+                cue->EndsAt.reset();
+            }
+        } else {
+            refusal = tr("\"%1\" is no timecode: give one such as 01:00:00:00 (hours, minutes, "
+                         "seconds and frames 0 to 29), or nothing for none.")
+                          .arg(text);
+        }
+        break;
+    }
     case ColNotes: {
         QString notes = text;
         notes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -22,7 +22,10 @@
 //
 // The Length column holds a cue's duration or the time of day it ends at. Its text is a
 // duration ("1:02:03", "45:00", "90s", "10m", "1h30m", plain seconds) or, for a cue that ends
-// at a time of day, that time after "ends" or "@" ("ends 14:30", "@2:30 PM").
+// at a time of day, that time after "ends" or "@" ("ends 14:30", "@2:30 PM"); a cue that counts
+// down to a timecode shows "ends TC" and the timecode, which reads back the same. The Ends At TC
+// and Start At TC columns hold a cue's timecodes, "01:00:00:00"; they come last, after the
+// columns the table always had.
 //
 // UI thread only. The document must outlive the model's watching of it: the watchers do nothing
 // once the model is gone, but the document keeps them.
@@ -43,6 +46,8 @@ public:
         ColActualStart,
         ColActualEnd,
         ColOverUnder,
+        ColEndsAtTimecode,
+        ColStartAtTimecode,
         ColumnCount
     };
 
@@ -82,7 +87,7 @@ public:
     static std::optional<std::size_t> DropTarget(std::size_t from, int dropRow, std::size_t count);
 
     // The Length column's text for a cue, and the cue with `text` read into it; none for text
-    // that is neither a duration nor "ends" with a time of day.
+    // that is neither a duration nor "ends" with a time of day or "TC" and a timecode.
     static QString LengthText(const quorvane::TCue& cue);
     static std::optional<quorvane::TCue> WithLength(quorvane::TCue cue, const QString& text);
 

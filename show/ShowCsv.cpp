@@ -26,12 +26,22 @@ enum Column : std::size_t {
     ScheduledStart,
     EndAction,
     Skip,
+    EndsAtTimecode,
+    StartAtTimecode,
     ColumnCount
 };
 
 constexpr std::array<std::string_view, ColumnCount> kColumnNames = {
-    "Title",   "Speaker",      "Notes",           "Duration",   "Ends At",
-    "Warning", "Counter Mode", "Scheduled Start", "End Action", "Skip"};
+    "Title",        "Speaker",          "Notes",
+    "Duration",     "Ends At",          "Warning",
+    "Counter Mode", "Scheduled Start",  "End Action",
+    "Skip",         "Ends At Timecode", "Start At Timecode"};
+
+// A show without timecode keeps the file it always had: these columns are written only when a
+// cue of the show uses them.
+bool WrittenOnlyWhenUsed(std::size_t column) {
+    return column == EndsAtTimecode || column == StartAtTimecode;
+}
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -245,6 +255,21 @@ public:
         return std::nullopt;
     }
 
+    std::optional<TShowFileError> ReadTimecode(Column column,
+                                               std::optional<TTimecode>& time) const {
+        const std::string_view text = Trimmed(column);
+        if (text.empty()) {
+            return std::nullopt;
+        }
+        time = ParseCueTimecode(text);
+        if (!time) {
+            return Fail("the " + std::string(kColumnNames[column]) + " " + Quoted(text) +
+                        " is not a timecode (write HH:MM:SS:FF, such as 01:00:00:00, with frames "
+                        "0 to 29).");
+        }
+        return std::nullopt;
+    }
+
     std::optional<TShowFileError> ReadCue(TCue& cue) const {
         const std::string_view title = Trimmed(Title);
         if (title.find('\n') != std::string_view::npos) {
@@ -256,8 +281,21 @@ public:
         cue.Title = title;
         cue.Speaker = Trimmed(Speaker);
         cue.Notes = Raw(Notes);
-        if (!Trimmed(Duration).empty() && !Trimmed(EndsAt).empty()) {
-            return Fail("the cue has both a Duration and an Ends At; give only one of them.");
+        // A cue counts for a duration, to a time of day or to a timecode: one of them.
+        std::vector<std::string> ends;
+        for (Column column : {Duration, EndsAt, EndsAtTimecode}) {
+            if (!Trimmed(column).empty()) {
+                ends.push_back((column == Duration ? "a " : "an ") +
+                               std::string(kColumnNames[column]));
+            }
+        }
+        if (ends.size() == 2) {
+            return Fail("the cue has both " + ends[0] + " and " + ends[1] +
+                        "; give only one of them.");
+        }
+        if (ends.size() == 3) {
+            return Fail("the cue has " + ends[0] + ", " + ends[1] + " and " + ends[2] +
+                        "; give only one of them.");
         }
         std::optional<std::int32_t> duration;
         if (auto error = ReadDuration(Duration, duration)) {
@@ -277,6 +315,12 @@ public:
             return error;
         }
         if (auto error = ReadEndAction(cue.EndAction)) {
+            return error;
+        }
+        if (auto error = ReadTimecode(EndsAtTimecode, cue.EndsAtTimecode)) {
+            return error;
+        }
+        if (auto error = ReadTimecode(StartAtTimecode, cue.StartAtTimecode)) {
             return error;
         }
         return ReadSkip(cue.Skip);
@@ -455,9 +499,20 @@ std::string WriteShowCsv(const TShow& show) {
         out.back() = '\r';
         out += '\n';
     };
-    for (std::string_view name : kColumnNames) {
-        AppendField(out, name);
-        out += ',';
+    std::array<bool, ColumnCount> written;
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        written[column] = !WrittenOnlyWhenUsed(column);
+    }
+    for (const TCue& cue : show.Cues) {
+        // A cue that ends at a time of day writes no Ends At Timecode; see below.
+        written[EndsAtTimecode] = written[EndsAtTimecode] || (cue.EndsAtTimecode && !cue.EndsAt);
+        written[StartAtTimecode] = written[StartAtTimecode] || cue.StartAtTimecode.has_value();
+    }
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        if (written[column]) {
+            AppendField(out, kColumnNames[column]);
+            out += ',';
+        }
     }
     for (const std::string& name : extras) {
         AppendField(out, name);
@@ -466,20 +521,27 @@ std::string WriteShowCsv(const TShow& show) {
     endRow();
 
     for (const TCue& cue : show.Cues) {
+        // Only one of Duration, Ends At and Ends At Timecode, so that the file reads back; a cue
+        // that holds more than one (which the program does not make) keeps the one it counts by.
+        const bool endsAtTimecode = cue.EndsAtTimecode && !cue.EndsAt;
         const std::string fields[ColumnCount] = {
             cue.Title,
             cue.Speaker,
             cue.Notes,
-            cue.EndsAt ? std::string() : DurationText(cue.Duration),
+            CountsForItsDuration(cue) ? DurationText(cue.Duration) : std::string(),
             cue.EndsAt ? TimeOfDayText(*cue.EndsAt) : std::string(),
             cue.Warning ? DurationText(*cue.Warning) : std::string(),
             std::string(CounterModeCaption(cue.Mode)),
             cue.ScheduledStart ? TimeOfDayText(*cue.ScheduledStart) : std::string(),
             std::string(CueEndActionName(cue.EndAction)),
-            cue.Skip ? "1" : "0"};
-        for (const std::string& field : fields) {
-            AppendField(out, field);
-            out += ',';
+            cue.Skip ? "1" : "0",
+            endsAtTimecode ? TimecodeText(*cue.EndsAtTimecode) : std::string(),
+            cue.StartAtTimecode ? TimecodeText(*cue.StartAtTimecode) : std::string()};
+        for (std::size_t column = 0; column < ColumnCount; ++column) {
+            if (written[column]) {
+                AppendField(out, fields[column]);
+                out += ',';
+            }
         }
         for (const std::string& name : extras) {
             const auto value = cue.ExtraColumns.find(name);

@@ -37,7 +37,9 @@ ShowOrError ReadShowCsv(std::string_view text);
 // The show as a show file that ReadShowCsv reads back as the same show: the program's columns in
 // their order, then the show's extra columns and any other extra column a cue holds; commas
 // between fields, CR LF after every row, quotes only around fields that need them; durations as
-// h:mm:ss, times of day as HH:MM:SS, end actions and counter modes by name, Skip as 1 or 0.
+// h:mm:ss, times of day as HH:MM:SS, end actions and counter modes by name, Skip as 1 or 0,
+// timecodes as HH:MM:SS:FF. The timecode columns are written only when a cue of the show has
+// that timecode, so that a show without timecode is written as it always was.
 std::string WriteShowCsv(const TShow& show);
 
 } // namespace quorvane

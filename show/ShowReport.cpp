@@ -214,8 +214,10 @@ TShowReport BuildShowReport(const std::vector<TShowLogEvent>& events, const TSho
         }
         if (index) {
             const TCue& cue = show.Cues[*index];
-            if (!cue.EndsAt)
+            if (CountsForItsDuration(cue))
                 row.Planned = cue.Duration;
+            else if (!cue.EndsAt)
+                row.Planned = TimecodeLength(cue);
             else if (row.ScheduledStart)
                 row.Planned = *row.ScheduledEnd - *row.ScheduledStart;
         }

@@ -74,7 +74,8 @@ inline constexpr std::int64_t kShowDayBegins = 6 * 3600;
 // length the sum of its runs, so that the cues run between are not counted in it.
 // Pauses count from "Paused" to "Resumed", or to the run's end. Added sums the changes the
 // minutes made while the cue was loaded, also before it ran. Planned is the cue's duration, or
-// for an Ends At cue the length the schedule gives it; none for a cue no longer in the show.
+// for an Ends At cue the length the schedule gives it, or for an Ends At Timecode cue its
+// TimecodeLength; none for a cue no longer in the show, or whose length is not known.
 // ShowName is left empty: the log does not know the show file.
 TShowReport BuildShowReport(const std::vector<TShowLogEvent>& events, const TShow& show,
                             std::optional<std::string> day);

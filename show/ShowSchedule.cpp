@@ -34,12 +34,36 @@ std::vector<std::optional<TCueSlot>> ScheduleOf(const TShow& show) {
         }
         const std::int64_t start =
             cue.ScheduledStart ? NextOccurrence(showStart, *cue.ScheduledStart) : previousEnd;
-        const std::int64_t end =
-            cue.EndsAt ? NextOccurrence(start, *cue.EndsAt) : start + cue.Duration;
+        std::int64_t end = start + cue.Duration;
+        if (cue.EndsAt) {
+            end = NextOccurrence(start, *cue.EndsAt);
+        } else if (cue.EndsAtTimecode) {
+            end = start + TimecodeLength(cue).value_or(0);
+        }
         schedule[index] = TCueSlot{start, end};
         previousEnd = end;
     }
     return schedule;
+}
+
+std::optional<std::int64_t> TimecodeLength(const TCue& cue) {
+    if (!cue.EndsAtTimecode || !cue.StartAtTimecode) {
+        return std::nullopt;
+    }
+    // The labels as 30 frames a second, whatever rate a value was given.
+    const auto frameOf = [](TTimecode label) -> std::optional<std::int64_t> {
+        label.Rate = kCueTimecodeRate;
+        if (!IsValid(label)) {
+            return std::nullopt;
+        }
+        return FrameNumber(label);
+    };
+    const std::optional<std::int64_t> end = frameOf(*cue.EndsAtTimecode);
+    const std::optional<std::int64_t> start = frameOf(*cue.StartAtTimecode);
+    if (!end || !start) {
+        return std::nullopt;
+    }
+    return *end > *start ? (*end - *start) / NominalFramesPerSecond(kCueTimecodeRate) : 0;
 }
 
 std::int64_t ScheduleOffset(std::int64_t scheduledEnd, std::int64_t now, std::int64_t timeLeft) {

@@ -30,8 +30,15 @@ struct TCueSlot {
 // occurrence of that time of day at or after the show's start, so 00:30 in a show that starts at
 // 19:00 is the next day. Any other cue starts when the cue before it ends. A cue ends at its start
 // plus its duration, or, counting down to an Ends At, at the first occurrence of that time of day
-// at or after its start (the same time ends it at once).
+// at or after its start (the same time ends it at once), or, counting down to an Ends At
+// Timecode, at its start plus its TimecodeLength; without one it takes no time.
 std::vector<std::optional<TCueSlot>> ScheduleOf(const TShow& show);
+
+// The whole seconds from a cue's Start At Timecode to its Ends At Timecode, read as 30 frames a
+// second (a fraction of a second left over counts for nothing; an end at or before the start is 0,
+// as a video's timecode does not wrap within a roll). None unless the cue has both: how long
+// the video runs before its end is then unknown.
+std::optional<std::int64_t> TimecodeLength(const TCue& cue);
 
 // How far the show runs behind its schedule (positive) or ahead of it (negative), in seconds:
 // the running cue is expected to end at `now` plus its `timeLeft`, against its `scheduledEnd`.

@@ -31,4 +31,12 @@ std::string_view CounterModeCaption(CounterMode mode) {
     }
 }
 
+std::optional<TTimecode> ParseCueTimecode(std::string_view text) {
+    return ParseTimecode(text, kCueTimecodeRate);
+}
+
+bool CountsForItsDuration(const TCue& cue) {
+    return !cue.EndsAt && !cue.EndsAtTimecode;
+}
+
 } // namespace quorvane

@@ -362,7 +362,13 @@ TEST(RemoteShowState, ListsEveryCueNumberedFromOneWithItsTimesOnTheWallClock) {
     // Half past midnight in a show that starts at ten in the morning is the next day.
     TCue late = CueOf("Late <b>show</b>", 600);
     late.ScheduledStart = 1800;
-    world.Open({welcome, keynote, skipped, CueOf("Panel", 1800), late}, "Gala night.csv");
+    TCue film = CueOf("Film", 0);
+    film.EndsAtTimecode = TTimecode{1, 10, 0, 0, kCueTimecodeRate};
+    film.StartAtTimecode = TTimecode{1, 0, 0, 29, kCueTimecodeRate};
+    TCue onTape = CueOf("On tape", 60);
+    onTape.StartAtTimecode = TTimecode{2, 0, 0, 0, kCueTimecodeRate};
+    world.Open({welcome, keynote, skipped, CueOf("Panel", 1800), late, film, onTape},
+               "Gala night.csv");
 
     const QJsonObject show = ShowState(world);
     EXPECT_EQ(show.value(QLatin1String("file")), QStringLiteral("Gala night.csv"))
@@ -391,6 +397,17 @@ TEST(RemoteShowState, ListsEveryCueNumberedFromOneWithItsTimesOnTheWallClock) {
                    "endsAt": null, "warning": null, "scheduledStart": "00:30:00",
                    "scheduledEnd": "00:40:00", "actualStart": null, "actualEnd": null,
                    "endAction": "none", "skip": false})"),
+        Parsed(R"({"number": 6, "title": "Film", "speaker": "", "duration": null,
+                   "endsAt": null, "endsAtTimecode": "01:10:00:00",
+                   "startAtTimecode": "01:00:00:29", "warning": null,
+                   "scheduledStart": "00:40:00", "scheduledEnd": "00:49:59",
+                   "actualStart": null, "actualEnd": null, "endAction": "none",
+                   "skip": false})"),
+        Parsed(R"({"number": 7, "title": "On tape", "speaker": "", "duration": 60,
+                   "endsAt": null, "startAtTimecode": "02:00:00:00", "warning": null,
+                   "scheduledStart": "00:49:59", "scheduledEnd": "00:50:59",
+                   "actualStart": null, "actualEnd": null, "endAction": "none",
+                   "skip": false})"),
     };
     const QJsonArray cues = show.value(QLatin1String("cues")).toArray();
     ASSERT_EQ(cues.size(), expected.size());

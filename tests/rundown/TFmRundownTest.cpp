@@ -3,6 +3,8 @@
 #include "RundownFixture.hpp"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTimer>
 #include <filesystem>
@@ -141,6 +143,35 @@ TEST_F(RundownWindow, RefusedTextIsSaidInTheWindowAndClearedByTheNextEdit) {
     EXPECT_TRUE(window->Model()->setData(Cell(0, TRundownModel::ColLength), QStringLiteral("2m")));
     EXPECT_EQ(FileShow().Cues[0].Duration, 120);
     EXPECT_TRUE(message->text().isEmpty());
+}
+
+TEST_F(RundownWindow, TheTimecodeEditorTakesATimecodeAndSaysWhyItRefusesOther) {
+    Open({CueOf("One", 90)});
+    auto* message = Find<QLabel>("lblRundownMessage");
+    const auto type = [this](const QString& text) {
+        const QModelIndex cell = Cell(0, TRundownModel::ColStartAtTimecode);
+        window->Table()->setCurrentIndex(cell);
+        window->Table()->edit(cell);
+        // The editor closed before may still wait for its deletion: take the cell's own.
+        auto* editor = qobject_cast<QLineEdit*>(window->Table()->indexWidget(cell));
+        if (!editor) {
+            ADD_FAILURE() << "no editor";
+            return;
+        }
+        EXPECT_EQ(editor->objectName(), QStringLiteral("edRundownCell"));
+        EXPECT_EQ(editor->placeholderText(), QStringLiteral("HH:MM:SS:FF"));
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view commits a line editor's text in a queued call.
+        QCoreApplication::processEvents();
+    };
+    type(QStringLiteral("10:00:00:00"));
+    EXPECT_EQ(FileShow().Cues[0].StartAtTimecode, (TTimecode{10, 0, 0, 0, kCueTimecodeRate}));
+    EXPECT_TRUE(message->text().isEmpty());
+    type(QStringLiteral("10:00"));
+    EXPECT_TRUE(message->text().contains(QStringLiteral("\"10:00\" is no timecode")));
+    EXPECT_EQ(Text(0, TRundownModel::ColStartAtTimecode), QStringLiteral("10:00:00:00"));
+    EXPECT_EQ(FileShow().Cues[0].StartAtTimecode, (TTimecode{10, 0, 0, 0, kCueTimecodeRate}));
 }
 
 TEST_F(RundownWindow, AFileThatCannotTakeEditsIsSaidPlainlyWithSaveAs) {

@@ -16,12 +16,17 @@ namespace {
 
 using Rundown = RundownTest;
 
-TEST(RundownLength, ReadsTheFormsOfTheShowFileAndEndsAtATimeOfDay) {
+TTimecode Tc(int hours, int minutes, int seconds, int frames) {
+    return TTimecode{hours, minutes, seconds, frames, kCueTimecodeRate};
+}
+
+TEST(RundownLength, ReadsTheFormsOfTheShowFileAndEndsAtATimeOfDayOrATimecode) {
     struct Row {
         const char* name;
         const char* text;
         std::optional<std::int32_t> duration;
         std::optional<std::int32_t> endsAt;
+        std::optional<TTimecode> endsAtTimecode = std::nullopt;
     };
     const Row rows[] = {
         {"hours, minutes and seconds", "1:02:03", 3723, std::nullopt},
@@ -34,6 +39,12 @@ TEST(RundownLength, ReadsTheFormsOfTheShowFileAndEndsAtATimeOfDay) {
         {"ends at on the 24-hour clock", "ends 14:30", 0, 52200},
         {"ends at with the word at", "Ends at 09:05:10", 0, 32710},
         {"ends at by @ on the 12-hour clock", "@2:30 PM", 0, 52200},
+        {"ends at a timecode", "ends TC 01:02:03:04", 0, std::nullopt, Tc(1, 2, 3, 4)},
+        {"ends at a timecode by @, drop-frame's ';'", "@tc 01:00:00;29", 0, std::nullopt,
+         Tc(1, 0, 0, 29)},
+        {"ends at a timecode with a frame past 29", "ends TC 01:00:00:30", std::nullopt,
+         std::nullopt},
+        {"ends TC without a timecode", "ends TC", std::nullopt, std::nullopt},
         {"past the longest count", "100:00:00", std::nullopt, std::nullopt},
         {"no duration", "soon", std::nullopt, std::nullopt},
         {"a sign", "-5m", std::nullopt, std::nullopt},
@@ -43,20 +54,24 @@ TEST(RundownLength, ReadsTheFormsOfTheShowFileAndEndsAtATimeOfDay) {
     };
     TCue endsAtCue = CueOf("Was ends at", 0);
     endsAtCue.EndsAt = 3600;
+    TCue timecodeCue = CueOf("Was ends at a timecode", 0);
+    timecodeCue.EndsAtTimecode = Tc(10, 0, 0, 0);
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        // Starting from a cue of the other kind shows that the kinds replace each other.
-        const TCue start = row.endsAt ? CueOf("Was a duration", 120) : endsAtCue;
-        const auto cue = TRundownModel::WithLength(start, QString::fromUtf8(row.text));
-        if (!row.duration) {
-            EXPECT_FALSE(cue);
-            continue;
+        // Starting from each kind shows that the kinds replace each other.
+        for (const TCue& start : {CueOf("Was a duration", 120), endsAtCue, timecodeCue}) {
+            SCOPED_TRACE(std::string(row.name) + ", from: " + start.Title);
+            const auto cue = TRundownModel::WithLength(start, QString::fromUtf8(row.text));
+            if (!row.duration) {
+                EXPECT_FALSE(cue);
+                continue;
+            }
+            ASSERT_TRUE(cue);
+            EXPECT_EQ(cue->Duration, *row.duration);
+            EXPECT_EQ(cue->EndsAt, row.endsAt);
+            EXPECT_EQ(cue->EndsAtTimecode, row.endsAtTimecode);
+            // What the column shows reads back as the same cue.
+            EXPECT_EQ(TRundownModel::WithLength(*cue, TRundownModel::LengthText(*cue)), cue);
         }
-        ASSERT_TRUE(cue);
-        EXPECT_EQ(cue->Duration, *row.duration);
-        EXPECT_EQ(cue->EndsAt, row.endsAt);
-        // What the column shows reads back as the same cue.
-        EXPECT_EQ(TRundownModel::WithLength(*cue, TRundownModel::LengthText(*cue)), cue);
     }
 }
 
@@ -110,6 +125,12 @@ TEST_F(Rundown, EachColumnsEditLandsInTheFile) {
          Qt::CheckStateRole, [](const TCue& c) { return c.Skip; }},
         {"notes of two lines", TRundownModel::ColNotes, QStringLiteral("Mic 2\r\nWater"),
          Qt::EditRole, [](const TCue& c) { return c.Notes == "Mic 2\nWater"; }},
+        {"ends at a timecode in place of the duration", TRundownModel::ColEndsAtTimecode,
+         QStringLiteral(" 01:02:03:29 "), Qt::EditRole,
+         [](const TCue& c) { return c.EndsAtTimecode == Tc(1, 2, 3, 29) && c.Duration == 0; }},
+        {"start at a timecode, the duration kept", TRundownModel::ColStartAtTimecode,
+         QStringLiteral("00:59:50;00"), Qt::EditRole,
+         [](const TCue& c) { return c.StartAtTimecode == Tc(0, 59, 50, 0) && c.Duration == 60; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,6 +161,10 @@ TEST_F(Rundown, BadTextIsRefusedWithTheCueAndFileUnchanged) {
         {"a title one character too long", TRundownModel::ColTitle,
          QString(static_cast<qsizetype>(kLongestCueTitle) + 1, u'x')},
         {"a counter mode that is none", TRundownModel::ColMode, QStringLiteral("Sideways")},
+        {"an end timecode with a frame past 29", TRundownModel::ColEndsAtTimecode,
+         QStringLiteral("01:00:00:30")},
+        {"a start timecode without frames", TRundownModel::ColStartAtTimecode,
+         QStringLiteral("01:00:00")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -155,6 +180,39 @@ TEST_F(Rundown, BadTextIsRefusedWithTheCueAndFileUnchanged) {
         EXPECT_EQ(Text(1, row.column), shown);
         EXPECT_FALSE(document.CanUndo());
     }
+}
+
+TEST_F(Rundown, AnEndsAtTimecodeReplacesAnEndsAtUntilClearedOrUndone) {
+    TCue endsAt = CueOf("Film", 0);
+    endsAt.EndsAt = 14 * 3600;
+    Open({CueOf("One"), endsAt});
+    const std::string fileBefore = FileText();
+    const QModelIndex ends = Cell(1, TRundownModel::ColEndsAtTimecode);
+    EXPECT_TRUE(ends.flags() & Qt::ItemIsEditable);
+
+    ASSERT_TRUE(window->Model()->setData(ends, QStringLiteral("01:00:30:00")));
+    EXPECT_EQ(Text(1, TRundownModel::ColEndsAtTimecode), QStringLiteral("01:00:30:00"));
+    EXPECT_EQ(Text(1, TRundownModel::ColLength), QStringLiteral("ends TC 01:00:30:00"));
+    EXPECT_FALSE(FileShow().Cues[1].EndsAt);
+    EXPECT_EQ(FileShow().Cues[1].EndsAtTimecode, Tc(1, 0, 30, 0));
+
+    ASSERT_TRUE(window->Model()->setData(Cell(1, TRundownModel::ColStartAtTimecode),
+                                         QStringLiteral("01:00:00:00")));
+    EXPECT_EQ(Text(1, TRundownModel::ColStartAtTimecode), QStringLiteral("01:00:00:00"));
+    // Clearing the text clears the timecode; the other one stays.
+    ASSERT_TRUE(window->Model()->setData(ends, QString()));
+    EXPECT_EQ(Text(1, TRundownModel::ColEndsAtTimecode), QString());
+    EXPECT_FALSE(FileShow().Cues[1].EndsAtTimecode);
+    EXPECT_EQ(FileShow().Cues[1].StartAtTimecode, Tc(1, 0, 0, 0));
+
+    // Each edit undoes on its own, back to the cue that ended at a time of day.
+    for (int edit = 0; edit < 3; ++edit)
+        ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(document.Show().Cues[1], endsAt);
+    EXPECT_EQ(Text(1, TRundownModel::ColLength), QStringLiteral("ends 14:00:00"));
+    EXPECT_EQ(Text(1, TRundownModel::ColEndsAtTimecode), QString());
+    EXPECT_EQ(FileText(), fileBefore);
+    EXPECT_FALSE(document.CanUndo());
 }
 
 TEST_F(Rundown, TitleOfTheLongestLengthInCodePointsIsTaken) {

@@ -15,6 +15,10 @@ TCue Titled(std::string title, std::int32_t duration = 0) {
     return cue;
 }
 
+TTimecode Tc(int hours, int minutes, int seconds, int frames) {
+    return TTimecode{hours, minutes, seconds, frames, kCueTimecodeRate};
+}
+
 TShow ShowOf(std::vector<TCue> cues, std::vector<std::string> extraColumns = {}) {
     TShow show;
     show.Cues = std::move(cues);
@@ -133,6 +137,20 @@ const ReadCase readCases[] = {
          return ShowOf({Titled("Nothing"), cue});
      }},
     {"a header alone is an empty show", "Title\r\n", [] { return TShow(); }},
+    {"timecodes in any column order, ';' or ':' before the frames, frames up to 29",
+     "Start At Timecode,Title,ends at timecode,Warning\r\n"
+     "01:00:00;00,Roll,01:02:30:29,10s\r\n"
+     ",Live,,\r\n"
+     "23:59:59:29,Late,,\r\n",
+     [] {
+         TCue roll = Titled("Roll");
+         roll.StartAtTimecode = Tc(1, 0, 0, 0);
+         roll.EndsAtTimecode = Tc(1, 2, 30, 29);
+         roll.Warning = 10;
+         TCue late = Titled("Late");
+         late.StartAtTimecode = Tc(23, 59, 59, 29);
+         return ShowOf({roll, Titled("Live"), late});
+     }},
 };
 
 TEST(ShowCsv, ReadsEveryFormAndWritesWhatReadsBackTheSame) {
@@ -181,6 +199,51 @@ TEST(ShowCsv, WritesTheProgramsColumnsThenTheExtraOnesQuotingOnlyWhereNeeded) {
               "Count Up (T- to Tmax),,Run Next,1,,\"x;y\"\r\n");
 }
 
+TEST(ShowCsv, WritesATimecodeColumnOnlyWhenACueOfTheShowHasThatTimecode) {
+    const std::string header = "Title,Speaker,Notes,Duration,Ends At,Warning,Counter Mode,"
+                               "Scheduled Start,End Action,Skip";
+    const std::string plainRow = "Plain,,,0:05:00,,,Count Down (T+ to Zero),,None,0";
+    TCue plain = Titled("Plain", 300);
+    plain.ExtraColumns = {{"Camera", "2"}};
+    TCue starts = Titled("Starts");
+    starts.StartAtTimecode = Tc(1, 0, 0, 0);
+    TCue ends = Titled("Ends");
+    ends.EndsAtTimecode = Tc(1, 2, 3, 4);
+    // Not a cue the program makes; the file must still read back.
+    TCue both = Titled("Both");
+    both.EndsAt = 14 * 3600;
+    both.EndsAtTimecode = Tc(1, 0, 0, 0);
+    struct Row {
+        const char* name;
+        std::vector<TCue> cues;
+        std::string file;
+    };
+    const Row rows[] = {
+        {"a show without timecode is written as it always was",
+         {plain},
+         header + ",Camera\r\n" + plainRow + ",2\r\n"},
+        {"a Start At Timecode alone brings only its column, before the extra ones",
+         {plain, starts},
+         header + ",Start At Timecode,Camera\r\n" + plainRow + ",,2\r\n" +
+             "Starts,,,0:00:00,,,Count Down (T+ to Zero),,None,0,01:00:00:00,\r\n"},
+        {"an Ends At Timecode replaces the duration",
+         {ends, starts},
+         header + ",Ends At Timecode,Start At Timecode,Camera\r\n" +
+             "Ends,,,,,,Count Down (T+ to Zero),,None,0,01:02:03:04,,\r\n" +
+             "Starts,,,0:00:00,,,Count Down (T+ to Zero),,None,0,,01:00:00:00,\r\n"},
+        {"a cue that ends at a time of day writes no Ends At Timecode",
+         {both},
+         header + ",Camera\r\nBoth,,,,14:00:00,,Count Down (T+ to Zero),,None,0,\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TShow show = ShowOf(row.cues, {"Camera"});
+        const std::string written = WriteShowCsv(show);
+        EXPECT_EQ(written, row.file);
+        EXPECT_TRUE(std::holds_alternative<TShow>(ReadShowCsv(written)));
+    }
+}
+
 struct DamageCase {
     const char* name;
     std::string file;
@@ -219,6 +282,20 @@ const DamageCase damageCases[] = {
     {"a bad skip mark", "Title,Skip\r\na,maybe\r\n", 2,
      "Line 2: \"maybe\" is not a Skip mark (write 1 or 0, yes or no, true or false, x or "
      "nothing)."},
+    {"a timecode with a frame past 29", "Title,Ends At Timecode\r\na,01:00:00:30\r\n", 2,
+     "Line 2: the Ends At Timecode \"01:00:00:30\" is not a timecode (write HH:MM:SS:FF, such as "
+     "01:00:00:00, with frames 0 to 29)."},
+    {"a timecode without frames", "Title,Start At Timecode\r\na,\r\nb,01:00:00\r\n", 3,
+     "Line 3: the Start At Timecode \"01:00:00\" is not a timecode (write HH:MM:SS:FF, such as "
+     "01:00:00:00, with frames 0 to 29)."},
+    {"both Duration and Ends At Timecode",
+     "Title,Ends At Timecode,Duration\r\na,01:00:00:00,5:00\r\n", 2,
+     "Line 2: the cue has both a Duration and an Ends At Timecode; give only one of them."},
+    {"both Ends At and Ends At Timecode",
+     "Title,Ends At,Ends At Timecode\r\na,14:00,\r\nb,14:00,01:00:00:00\r\n", 3,
+     "Line 3: the cue has both an Ends At and an Ends At Timecode; give only one of them."},
+    {"all three ends", "Title,Ends At,Ends At Timecode,Duration\r\na,14:00,01:00:00:00,5:00\r\n", 2,
+     "Line 2: the cue has a Duration, an Ends At and an Ends At Timecode; give only one of them."},
     {"text after a closing quote", kHeader + "\"a\"b,,1:00\r\n", 2,
      "Line 2: a quoted field goes on after its closing quote."},
     {"more fields than columns", kHeader + "a,,1:00,,extra\r\n", 2,

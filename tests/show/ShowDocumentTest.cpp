@@ -98,6 +98,15 @@ TEST_F(ShowDocumentTest, EachEditUndoneAndRedoneRestoresTheShowAndTheFile) {
          [](TShowDocument& d) { return d.Replace(2, Cue("C2", 999)); },
          {"A", "B", "C2", "D"}},
         {"duplicate", [](TShowDocument& d) { return d.Duplicate(1); }, {"A", "B", "B", "C", "D"}},
+        // The timecode columns come into the file with the edit and go with its undo.
+        {"replace with a cue that counts to a timecode",
+         [](TShowDocument& d) {
+             TCue cue = Cue("Roll", 0);
+             cue.EndsAtTimecode = TTimecode{1, 2, 0, 29, kCueTimecodeRate};
+             cue.StartAtTimecode = TTimecode{1, 0, 0, 0, kCueTimecodeRate};
+             return d.Replace(1, cue);
+         },
+         {"A", "Roll", "C", "D"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -111,6 +120,7 @@ TEST_F(ShowDocumentTest, EachEditUndoneAndRedoneRestoresTheShowAndTheFile) {
         const std::string fileAfter = Get(path);
         EXPECT_EQ(Titles(after), row.after);
         EXPECT_EQ(fileAfter, WriteShowCsv(after));
+        EXPECT_EQ(ReadShowCsv(fileAfter), ShowOrError(after));
         EXPECT_TRUE(document.CanUndo());
         EXPECT_FALSE(document.CanRedo());
 

@@ -279,6 +279,31 @@ TEST_F(ShowReportOfADay, GivesEachCueThatRanItsFigures) {
     }
 }
 
+TEST(ShowReport, PlansACueThatCountsToATimecodeForTheTimeBetweenItsTimecodes) {
+    TShow show;
+    show.Cues = {Cue("Roll", 0), Cue("Roll on", 0)};
+    show.Cues[0].ScheduledStart = k19h;
+    show.Cues[0].StartAtTimecode = TTimecode{1, 0, 0, 0, kCueTimecodeRate};
+    show.Cues[0].EndsAtTimecode = TTimecode{1, 0, 30, 0, kCueTimecodeRate};
+    // Without a Start At Timecode how long the video runs is not known.
+    show.Cues[1].EndsAtTimecode = TTimecode{1, 5, 0, 0, kCueTimecodeRate};
+    const auto at = [](int second, ShowLogEvent event, std::size_t cue) {
+        return TShowLogEvent{TWallTime{2026, 12, 13, 19, 0, second}, event, cue, "", 0, ""};
+    };
+    const std::vector<TShowLogEvent> events = {
+        at(0, ShowLogEvent::CueLoaded, 1), at(0, ShowLogEvent::Run, 1),
+        at(40, ShowLogEvent::CueLoaded, 2), at(40, ShowLogEvent::Run, 2),
+        at(50, ShowLogEvent::ShowClosed, 2)};
+    const TShowReport report = BuildShowReport(events, show, std::nullopt);
+    ASSERT_EQ(report.Cues.size(), 2u);
+    EXPECT_EQ(report.Cues[0].Planned, 30);
+    EXPECT_EQ(report.Cues[0].ScheduledEnd, k19h + 30);
+    EXPECT_EQ(report.Cues[0].OverUnder, 10);
+    EXPECT_EQ(report.Cues[1].Planned, std::nullopt);
+    EXPECT_EQ(report.Cues[1].Actual, 10);
+    EXPECT_EQ(report.Cues[1].OverUnder, std::nullopt);
+}
+
 TEST_F(ShowReportOfADay, IsTheSameAfterAKillAndAStartAgain) {
     RunTheShow();
     const TShowReport before = document->Report();

@@ -28,6 +28,23 @@ TCue EndingAt(std::int64_t endsAt, std::optional<std::int64_t> scheduledStart = 
     return cue;
 }
 
+// A cue counting down to the timecode `ends`, started at the timecode `starts` when there is one;
+// both are in frames at 30 a second.
+TCue EndingAtTimecode(std::int64_t ends, std::optional<std::int64_t> starts = std::nullopt) {
+    TCue cue;
+    cue.EndsAtTimecode = TimecodeAt(ends, kCueTimecodeRate);
+    if (starts) {
+        cue.StartAtTimecode = TimecodeAt(*starts, kCueTimecodeRate);
+    }
+    return cue;
+}
+
+// Frames at 30 a second.
+constexpr std::int64_t Frames(std::int64_t hours, std::int64_t minutes, std::int64_t seconds,
+                              std::int64_t frames) {
+    return ((hours * 60 + minutes) * 60 + seconds) * 30 + frames;
+}
+
 TCue Skipped(TCue cue) {
     cue.Skip = true;
     return cue;
@@ -75,6 +92,24 @@ const ScheduleCase scheduleCases[] = {
     {"a skipped first cue's Scheduled Start does not start the show",
      {Skipped(Lasting(600, Hm(9, 0))), Lasting(600)},
      {std::nullopt, std::nullopt}},
+    {"an Ends At Timecode cue lasts from its Start At Timecode, a fraction of a second left over "
+     "counting for nothing",
+     {Lasting(600, Hm(9, 0)), EndingAtTimecode(Frames(1, 2, 30, 29), Frames(1, 0, 0, 0)),
+      EndingAtTimecode(Frames(1, 0, 10, 10), Frames(0, 59, 59, 20)), Lasting(60)},
+     {TCueSlot{Hm(9, 0), Hm(9, 10)}, TCueSlot{Hm(9, 10), Hm(9, 12) + 30},
+      TCueSlot{Hm(9, 12) + 30, Hm(9, 12) + 40}, TCueSlot{Hm(9, 12) + 40, Hm(9, 13) + 40}}},
+    {"an Ends At Timecode cue without a Start At Timecode, or ending before it, takes no time",
+     {Lasting(600, Hm(9, 0)), EndingAtTimecode(Frames(1, 0, 0, 0)),
+      EndingAtTimecode(Frames(1, 0, 0, 0), Frames(1, 0, 5, 0)), Lasting(60)},
+     {TCueSlot{Hm(9, 0), Hm(9, 10)}, TCueSlot{Hm(9, 10), Hm(9, 10)},
+      TCueSlot{Hm(9, 10), Hm(9, 10)}, TCueSlot{Hm(9, 10), Hm(9, 11)}}},
+    {"a Start At Timecode alone changes nothing in the schedule",
+     {Lasting(600, Hm(9, 0)), [] {
+          TCue cue = Lasting(300);
+          cue.StartAtTimecode = TTimecode{1, 0, 0, 0, kCueTimecodeRate};
+          return cue;
+      }()},
+     {TCueSlot{Hm(9, 0), Hm(9, 10)}, TCueSlot{Hm(9, 10), Hm(9, 15)}}},
     {"a show of skipped cues only", {Skipped(Lasting(0, Hm(9, 0)))}, {std::nullopt}},
     {"an empty show", {}, {}},
 };

@@ -11,7 +11,8 @@
 bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
                       const quorvane::TWindowPlace& mainWindow, bool displayMaximised,
                       const quorvane::TRemoteSettings* remote, const quorvane::TShowSettings* show,
-                      const quorvane::TMidiSettings* midi) {
+                      const quorvane::TMidiSettings* midi,
+                      const quorvane::TTimecodeSettings* timecode) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(folder);
     const std::string recoveryPath =
@@ -19,7 +20,7 @@ bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
          (std::filesystem::path(path).filename().string() + ".recovered"))
             .string();
     const auto recovered = quorvane::SaveSettingsFileOrRecover(
-        path, recoveryPath, engine, mainWindow, displayMaximised, remote, show, midi);
+        path, recoveryPath, engine, mainWindow, displayMaximised, remote, show, midi, timecode);
     if (!recovered)
         return true;
     std::fprintf(stderr, "quorvane: the settings could not be saved: %s\n",

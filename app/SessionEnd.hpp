@@ -14,4 +14,5 @@ bool SaveAtSessionEnd(const std::string& path, quorvane::TTimerEngine& engine,
                       const quorvane::TWindowPlace& mainWindow, bool displayMaximised,
                       const quorvane::TRemoteSettings* remote = nullptr,
                       const quorvane::TShowSettings* show = nullptr,
-                      const quorvane::TMidiSettings* midi = nullptr);
+                      const quorvane::TMidiSettings* midi = nullptr,
+                      const quorvane::TTimecodeSettings* timecode = nullptr);

@@ -14,6 +14,7 @@
 #include "TRemoteControl.hpp"
 #include "TSoundCues.hpp"
 #include "TSystemClock.hpp"
+#include "TimecodeKeeper.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
             [&saved, &window](const std::string& path, quorvane::TTimerEngine& engine,
                               const quorvane::TWindowPlace& place, bool maximised) {
                 saved = SaveAtSessionEnd(path, engine, place, maximised, &window.RemoteSettings(),
-                                         &window.ShowSettings(), &window.MidiSettings());
+                                         &window.ShowSettings(), &window.MidiSettings(),
+                                         &window.TimecodeSettings());
             });
     };
     bool ending = false;
@@ -123,11 +125,14 @@ int main(int argc, char** argv) {
                          [&window] { window.Engine().EndSoundEnded(); });
     // The remote control goes before the window whose engine it drives.
     quorvane::TRemoteControl remote(window.Engine(), &window.ShowDocument());
+    remote.SetTimecode(&window.Timecode().Follower(), &window.TimecodeSettings());
     window.SetRemoteControl(&remote);
-    // MIDI input opens nothing until it is switched on. Its timecode goes nowhere until a
-    // sink is set with SetTimecodeSink.
+    // MIDI input opens nothing until it is switched on.
     quorvane::TMidiControl midi(window.Engine(), &window.ShowDocument(), QtPost);
     window.SetMidiControl(&midi);
+    // MIDI timecode reaches the count through the timecode's keeper, which takes it while MIDI is
+    // the timecode's source.
+    midi.SetTimecodeSink(window.Timecode().MidiSink());
     live = &window;
     if (closeRequested) {
         endSession(window);

@@ -15,7 +15,7 @@ TWindowPlace TProgramSettings::Load(TTimerEngine& engine) {
         return LoadDefaults(engine);
     }
     TWindowPlace place;
-    LoadSettingsFile(m_choice.Path, engine, place, &m_remote, &m_show, &m_midi);
+    LoadSettingsFile(m_choice.Path, engine, place, &m_remote, &m_show, &m_midi, &m_timecode);
     m_loaded = true;
     return place;
 }
@@ -34,5 +34,5 @@ void TProgramSettings::Save(TTimerEngine& engine, const TWindowPlace& mainWindow
         return;
     }
     SaveSettingsFile(m_choice.Path, engine, mainWindow, displayMaximised, &m_remote, &m_show,
-                     &m_midi);
+                     &m_midi, &m_timecode);
 }

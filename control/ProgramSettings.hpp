@@ -13,8 +13,8 @@ class TTimerEngine;
 }
 
 // The control window's settings file: which file it is, whether it was read, and the remote
-// control's, the show's and MIDI's sections, which only the window keeps. A file that could not be
-// read is never overwritten. UI thread only.
+// control's, the show's, MIDI's and the timecode's sections, which only the window keeps. A
+// file that could not be read is never overwritten. UI thread only.
 class TProgramSettings {
 public:
     // Takes the place of the save when a session ends (a signal) and cannot wait for the
@@ -32,6 +32,8 @@ public:
     const quorvane::TShowSettings& Show() const { return m_show; }
     quorvane::TMidiSettings& Midi() { return m_midi; }
     const quorvane::TMidiSettings& Midi() const { return m_midi; }
+    quorvane::TTimecodeSettings& Timecode() { return m_timecode; }
+    const quorvane::TTimecodeSettings& Timecode() const { return m_timecode; }
 
     // Reads the file (the defaults without one) into the engine and returns where the control
     // window was. Throws as the file's reader does; nothing is then marked as read.
@@ -53,5 +55,6 @@ private:
     quorvane::TRemoteSettings m_remote;
     quorvane::TShowSettings m_show;
     quorvane::TMidiSettings m_midi;
+    quorvane::TTimecodeSettings m_timecode;
     TSessionSave m_sessionSave;
 };

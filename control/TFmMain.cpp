@@ -23,6 +23,7 @@
 #include "TMidiDialog.hpp"
 #include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
+#include "TimecodeKeeper.hpp"
 #include "TimerIcon.hpp"
 #include "TrayKeeper.hpp"
 #include "WindowPlacement.hpp"
@@ -87,6 +88,7 @@ TFmMain::TFmMain(IClock& clock, ITimerFactory& timers, ISoundCues& sound, IDialo
                  TSettingsChoice settings, QWidget* parent)
     : QMainWindow(parent)
     , m_dialogs(dialogs)
+    , m_timers(timers)
     , m_engine(std::make_unique<TTimerEngine>(*this, clock, timers, sound))
     // What the show does in answer to the engine runs after the engine's command or tick has
     // returned, and what the show file's writer reports comes from its own thread: both are
@@ -238,6 +240,7 @@ void TFmMain::BuildWindow() {
     BuildTray();
     BuildTimerMenu();
     BuildShow();
+    BuildTimecode();
 }
 
 QAction* TFmMain::ShowItem(QMenu* menu, const QString& caption, const char* name,
@@ -295,8 +298,7 @@ void TFmMain::BuildShow() {
     auto* column = qobject_cast<QBoxLayout*>(tsMessage->layout());
     column->insertWidget(column->count() - 1, m_showKeeper->BuildShowCueTitleCheck(tsMessage));
     const auto follow = [this, saveAs, close, report, load, cueItems](bool open) {
-        m_client->setFixedSize(kClientWidth,
-                               kClientHeight + (open ? TShowKeeper::kStripHeight : 0));
+        FitClient();
         for (QAction* item : cueItems)
             item->setVisible(open);
         saveAs->setEnabled(open);
@@ -312,6 +314,36 @@ void TFmMain::BuildShow() {
             FmDisplay->SetCueTitle(title);
     });
     follow(false);
+}
+
+void TFmMain::BuildTimecode() {
+    m_timecodeKeeper = std::make_unique<TTimecodeKeeper>(*this, *m_engine, *m_show,
+                                                         m_settings.Timecode(), m_timers);
+    m_timecodeKeeper->BuildLine(m_client, kClientWidth);
+    connect(m_timecodeKeeper.get(), &TTimecodeKeeper::LineShownChanged, this,
+            [this] { FitClient(); });
+    QMenu* view = findChild<QMenu*>(QStringLiteral("MnView"));
+    QAction* remote = findChild<QAction*>(QStringLiteral("MnRemoteControl"));
+    QAction* timecode = Named(new QAction(tr("Timecode..."), view), "MnTimecode");
+    view->insertAction(remote, timecode);
+    connect(timecode, &QAction::triggered, this,
+            [this] { RunOperator([this] { MnTimecodeClick(); }); });
+    FitClient();
+}
+
+void TFmMain::FitClient() {
+    const bool show = m_showKeeper && m_showKeeper->ShowOpen();
+    const bool timecode = m_timecodeKeeper && m_timecodeKeeper->LineShown();
+    const int line = kClientHeight + (show ? TShowKeeper::kStripHeight : 0);
+    if (timecode)
+        m_client->findChild<QLabel*>(QStringLiteral("LaTimecode"))->move(0, line);
+    m_client->setFixedSize(kClientWidth, line + (timecode ? TTimecodeKeeper::kLineHeight : 0));
+}
+
+void TFmMain::MnTimecodeClick() {
+    m_engine->SuspendStayOnTop();
+    m_timecodeKeeper->ShowDialog();
+    m_engine->ResumeStayOnTop();
 }
 
 QAction* TFmMain::CommandAction(const char* name, TCommand& command) {
@@ -482,6 +514,7 @@ void TFmMain::FormCreate() {
     // The show comes back at the cue it was left at, after the timer's own settings.
     if (m_settings.Loaded())
         RunOperator([this] { m_showKeeper->RestoreFromSettings(); });
+    RunOperator([this] { m_timecodeKeeper->Apply(); });
 }
 
 void TFmMain::LoadSettings() {

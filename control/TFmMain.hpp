@@ -33,6 +33,7 @@ class TShowDocument;
 } // namespace quorvane
 class TShortcutPriority;
 class TShowKeeper;
+class TTimecodeKeeper;
 class TTrayKeeper;
 class TStayOnTopKeeper;
 class TWindowPlacement;
@@ -76,6 +77,11 @@ public:
     }
     // The show's section, kept up to date with the open show and its current cue.
     const quorvane::TShowSettings& ShowSettings() const { return m_settings.Show(); }
+    // The timecode's section, and what reads and follows the incoming timecode.
+    const quorvane::TTimecodeSettings& TimecodeSettings() const { return m_settings.Timecode(); }
+    TTimecodeKeeper& Timecode() { return *m_timecodeKeeper; }
+    // View > "Timecode...".
+    void MnTimecodeClick();
     // The remote control that "Remote Control..." sets up; none in a window without one.
     void SetRemoteControl(quorvane::TRemoteControl* remote) { m_remote = remote; }
     // MIDI input's settings, and the input that "MIDI..." sets up; none in a window without one.
@@ -129,6 +135,9 @@ private:
     void BuildTray();
     void BuildTimerMenu();
     void BuildShow();
+    void BuildTimecode();
+    // The window's height follows the show's strip and the timecode's line, whichever show.
+    void FitClient();
     // Runs a show item of a menu as the operator's action.
     QAction* ShowItem(QMenu* menu, const QString& caption, const char* name,
                       std::function<void(TShowKeeper&)> item);
@@ -152,9 +161,12 @@ private:
     void PlaceAt(const QPoint& framePosition);
 
     IDialogs& m_dialogs;
+    quorvane::ITimerFactory& m_timers;
     std::unique_ptr<quorvane::TTimerEngine> m_engine;
     // After the engine, which it drives, and gone before it.
     std::unique_ptr<quorvane::TShowDocument> m_show;
+    // After the show and the engine, which it reads and drives, and gone before them.
+    std::unique_ptr<TTimecodeKeeper> m_timecodeKeeper;
     TBinder m_binder;
     TProgramSettings m_settings;
     quorvane::TRemoteControl* m_remote = nullptr;

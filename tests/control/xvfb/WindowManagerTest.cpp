@@ -158,6 +158,12 @@ std::function<QString()> XBounds(const QWidget& window) {
         });
 }
 
+// The X server's owner of the tray's selection, asked without handling a single event meanwhile.
+TNativeId TrayOwner() {
+    TDesktopConnection& x = TDesktopConnection::Application();
+    return x.SelectionOwners({x.Atom("_NET_SYSTEM_TRAY_S0")}).front();
+}
+
 class WindowManagerTest : public TempFolderTest, protected ControlWorld {
 protected:
     std::unique_ptr<TFmMain> window;
@@ -173,6 +179,25 @@ protected:
     void TearDown() override {
         window.reset();
         TempFolderTest::TearDown();
+    }
+
+    // Puts the control window into a tray host of the test's own, started in `trayer` in place of
+    // the session's, so that the test can take the tray away.
+    void HideInATrayOfItsOwn(QProcess& trayer) {
+        const QByteArray sessionTrayer = qgetenv("QUORVANE_TRAYER_PID");
+        if (!sessionTrayer.isEmpty())
+            QProcess::execute(QStringLiteral("kill"), {QString::fromLatin1(sessionTrayer)});
+        WAIT_TRUE(TrayOwner() == 0, 10000);
+        trayer.start(QStringLiteral("trayer"),
+                     {QStringLiteral("--edge"), QStringLiteral("bottom"),
+                      QStringLiteral("--height"), QStringLiteral("24"),
+                      QStringLiteral("--SetDockType"), QStringLiteral("true")});
+        ASSERT_TRUE(trayer.waitForStarted());
+        Start("Main Top=50\r\nMain Left=60\r\n");
+        WAIT_TRUE(TrayOwner() != 0 && QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        window->Engine().Controls.cbMinimiseControlsToTray.SetChecked(true);
+        window->showMinimized();
+        WAIT_TRUE(window->InTray(), 10000);
     }
 
     // Starts the control window on a settings file with these lines in "Windows", and more
@@ -433,29 +458,14 @@ TEST_F(WindowManagerTest, ATitleBarDragRightAfterAPlacementStaysWhenThePlacement
 }
 
 // The tray host goes away (a panel restarted) while the window is hidden in the tray.
-// The X server's owner of the tray's selection, asked without handling a single event meanwhile.
-TNativeId TrayOwner() {
-    TDesktopConnection& x = TDesktopConnection::Application();
-    return x.SelectionOwners({x.Atom("_NET_SYSTEM_TRAY_S0")}).front();
-}
 
 TEST_F(WindowManagerTest, AControlWindowInATrayThatGoesAwayComesBackToTheTaskBar) {
     // A tray host of the test's own, which exits in order as a panel does when it is ended: it
     // gives up the tray's selection before its window goes.
-    const QByteArray sessionTrayer = qgetenv("QUORVANE_TRAYER_PID");
-    if (!sessionTrayer.isEmpty())
-        QProcess::execute(QStringLiteral("kill"), {QString::fromLatin1(sessionTrayer)});
-    WAIT_TRUE(TrayOwner() == 0, 10000);
     QProcess trayer;
-    trayer.start(QStringLiteral("trayer"),
-                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"),
-                  QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
-    ASSERT_TRUE(trayer.waitForStarted());
-    Start("Main Top=50\r\nMain Left=60\r\n");
-    WAIT_TRUE(TrayOwner() != 0 && QSystemTrayIcon::isSystemTrayAvailable(), 10000);
-    window->Engine().Controls.cbMinimiseControlsToTray.SetChecked(true);
-    window->showMinimized();
-    WAIT_TRUE(window->InTray(), 10000);
+    HideInATrayOfItsOwn(trayer);
+    if (HasFatalFailure())
+        return;
     WAIT_TRUE(!XViewable(*window), 5000);
 
     trayer.terminate();
@@ -482,20 +492,10 @@ int RepeatingTimers(const QObject& window) {
 
 // A tray host of the test's own, to take away while the window is hidden in it.
 TEST_F(WindowManagerTest, AWindowInATrayComesBackTheMomentTheTrayGoes) {
-    const QByteArray sessionTrayer = qgetenv("QUORVANE_TRAYER_PID");
-    if (!sessionTrayer.isEmpty())
-        QProcess::execute(QStringLiteral("kill"), {QString::fromLatin1(sessionTrayer)});
-    WAIT_TRUE(TrayOwner() == 0, 10000);
     QProcess trayer;
-    trayer.start(QStringLiteral("trayer"),
-                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--height"),
-                  QStringLiteral("24"), QStringLiteral("--SetDockType"), QStringLiteral("true")});
-    ASSERT_TRUE(trayer.waitForStarted());
-    Start("Main Top=50\r\nMain Left=60\r\n");
-    WAIT_TRUE(TrayOwner() != 0 && QSystemTrayIcon::isSystemTrayAvailable(), 10000);
-    window->Engine().Controls.cbMinimiseControlsToTray.SetChecked(true);
-    window->showMinimized();
-    WAIT_TRUE(window->InTray(), 10000);
+    HideInATrayOfItsOwn(trayer);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(RepeatingTimers(*window), 0) << "the tray is not polled";
 
     trayer.kill();

@@ -109,11 +109,16 @@ void TMidiParser::ChannelMessage(const TSink& sink) {
         if (m_data[1] > 0)
             sink(TMidiTrigger{MidiKind::Note, m_data[0], channel});
         break;
-    case 0xB0:
-        // A button sends 127 as it goes down and 0 as it comes up; the press fires.
-        if (m_data[1] >= 64)
+    case 0xB0: {
+        // A button sends 127 as it goes down and 0 as it comes up; the press fires. A fader sends
+        // every step of its way: it fires as it passes the middle upwards, once.
+        std::uint8_t& last = m_controllers[channel - 1][m_data[0] & 0x7F];
+        const bool pressed = m_data[1] >= 64 && last < 64;
+        last = m_data[1];
+        if (pressed)
             sink(TMidiTrigger{MidiKind::ControlChange, m_data[0], channel});
         break;
+    }
     case 0xC0:
         sink(TMidiTrigger{MidiKind::ProgramChange, m_data[0], channel});
         break;

@@ -38,6 +38,9 @@ private:
     std::uint8_t m_status = 0; // the running status; 0 while data bytes have no status
     std::array<std::uint8_t, 2> m_data{};
     std::size_t m_have = 0;
+    // The last value of every controller on every channel: a control change fires as it rises
+    // to the press, so that a fader pushed past the middle fires once, not with every step.
+    std::array<std::array<std::uint8_t, 128>, 16> m_controllers{};
 
     bool m_inSysEx = false;
     bool m_sysExTooLong = false;

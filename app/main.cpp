@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     // The remote control goes before the window whose engine it drives.
     quorvane::TRemoteControl remote(window.Engine(), &window.ShowDocument());
     remote.SetTimecode(&window.Timecode().Follower(), &window.TimecodeSettings());
+    remote.SetMidiSettings(&window.MidiSettings());
     window.SetRemoteControl(&remote);
     // MIDI input opens nothing until it is switched on.
     quorvane::TMidiControl midi(window.Engine(), &window.ShowDocument(), QtPost);

@@ -21,6 +21,7 @@
 #include "TFmReport.hpp"
 #include "TFmRundown.hpp"
 #include "TMidiDialog.hpp"
+#include "TRemoteControl.hpp"
 #include "TRemoteDialog.hpp"
 #include "TShortcutPriority.hpp"
 #include "TimecodeKeeper.hpp"
@@ -343,6 +344,8 @@ void TFmMain::FitClient() {
 void TFmMain::MnTimecodeClick() {
     m_engine->SuspendStayOnTop();
     m_timecodeKeeper->ShowDialog();
+    if (m_remote)
+        m_remote->SettingsChanged();
     m_engine->ResumeStayOnTop();
 }
 
@@ -647,8 +650,11 @@ void TFmMain::MnMidiClick() {
         return;
     m_engine->SuspendStayOnTop();
     TMidiDialog dialog(*m_midi, m_settings.Midi(), this);
-    connect(&dialog, &TMidiDialog::Applied, this,
-            [this](const quorvane::TMidiSettings& settings) { m_settings.Midi() = settings; });
+    connect(&dialog, &TMidiDialog::Applied, this, [this](const quorvane::TMidiSettings& settings) {
+        m_settings.Midi() = settings;
+        if (m_remote)
+            m_remote->SettingsChanged();
+    });
     dialog.exec();
     m_engine->ResumeStayOnTop();
 }

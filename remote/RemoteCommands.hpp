@@ -16,6 +16,7 @@ namespace quorvane {
 class TShowDocument;
 class TTimecodeFollower;
 struct TTimecodeSettings;
+struct TMidiSettings;
 
 // What remote commands act on: the engine, and the show document when the program has one. It
 // converts from the engine alone, for a remote without shows.
@@ -28,6 +29,8 @@ struct TRemoteTarget {
     // The incoming timecode and its settings, read for the state; none for a remote without.
     const TTimecodeFollower* Timecode = nullptr;
     const TTimecodeSettings* TimecodeSettings = nullptr;
+    // MIDI's map and ports, read for the state.
+    const TMidiSettings* MidiSettings = nullptr;
 
     // The show document when a show is open, null otherwise.
     TShowDocument* OpenShow() const;

@@ -3,6 +3,7 @@
 #include "RemoteState.hpp"
 
 #include "CueTimeText.hpp"
+#include "MidiSettings.hpp"
 #include "RemoteCommands.hpp"
 #include "ShowDocument.hpp"
 #include "TimecodeFollower.hpp"
@@ -179,6 +180,26 @@ QJsonObject RemoteTimecodeJson(const TTimecodeFollower* follower,
     return json;
 }
 
+QJsonObject RemoteMidiJson(const TMidiSettings* settings) {
+    const TMidiSettings none;
+    const TMidiSettings& set = settings ? *settings : none;
+    QJsonObject map;
+    for (std::size_t i = 0; i < kMidiBindingKeys.size(); ++i) {
+        const std::string_view key = kMidiBindingKeys[i];
+        map[QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()))] =
+            set.Bindings[i].empty() ? QJsonValue() : QJsonValue(FromBytes(set.Bindings[i]));
+    }
+    QJsonObject json;
+    json[QLatin1String("enabled")] = set.Enabled;
+    json[QLatin1String("inputPort")] = FromBytes(set.InputPort);
+    json[QLatin1String("showControl")] = set.ShowControl;
+    json[QLatin1String("showControlDevice")] = set.ShowControlDevice < 0
+                                                   ? QJsonValue(QStringLiteral("any"))
+                                                   : QJsonValue(set.ShowControlDevice);
+    json[QLatin1String("map")] = map;
+    return json;
+}
+
 QJsonObject RemoteStateJson(const TRemoteTarget& target, TCueListCache* cues) {
     const TTimerEngine& engine = target.Engine;
     const TControls& c = engine.Controls;
@@ -251,6 +272,7 @@ QJsonObject RemoteStateJson(const TRemoteTarget& target, TCueListCache* cues) {
     json[QLatin1String("commands")] = commands;
     json[QLatin1String("show")] = RemoteShowJson(target.Show, cues);
     json[QLatin1String("timecode")] = RemoteTimecodeJson(target.Timecode, target.TimecodeSettings);
+    json[QLatin1String("midi")] = RemoteMidiJson(target.MidiSettings);
     return json;
 }
 

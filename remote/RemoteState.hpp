@@ -47,6 +47,10 @@ QJsonObject RemoteStateJson(const TRemoteTarget& target, TCueListCache* cues = n
 QJsonObject RemoteTimecodeJson(const TTimecodeFollower* follower,
                                const TTimecodeSettings* settings);
 
+// MIDI's settings: whether it is on, the port read besides the virtual one, show control and its
+// device ("any" or the number), and each command's binding as its text, null when unmapped.
+QJsonObject RemoteMidiJson(const TMidiSettings* settings);
+
 QJsonValue RemoteShowJson(TShowDocument* show, TCueListCache* cues = nullptr);
 
 } // namespace quorvane

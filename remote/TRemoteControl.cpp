@@ -87,6 +87,7 @@ QString TRemoteControl::Apply(const TRemoteSettings& settings) {
     TRemoteTarget target(m_engine, m_show);
     target.Timecode = m_timecode;
     target.TimecodeSettings = m_timecodeSettings;
+    target.MidiSettings = m_midiSettings;
     auto server = std::make_unique<TRemoteServer>(target, m_guard, settings);
     QString error = server->Listen();
     if (!error.isEmpty())

@@ -20,6 +20,7 @@ class TRemoteServer;
 class TOscReceiver;
 class TTimecodeFollower;
 struct TTimecodeSettings;
+struct TMidiSettings;
 
 // The remote control as the program runs it: the HTTP and WebSocket server and the OSC receiver
 // as the settings ask, fed with every change of the engine and of the show. It reaches the
@@ -49,6 +50,10 @@ public:
     // The incoming timecode for the state, both owned by the program and outliving this object;
     // the clients hear of it when its status or its second changes, not with every frame.
     void SetTimecode(TTimecodeFollower* follower, const TTimecodeSettings* settings);
+    // MIDI's settings for the state, owned by the program and outliving this object.
+    void SetMidiSettings(const TMidiSettings* settings) { m_midiSettings = settings; }
+    // Settings the state shows were changed in the program: the clients hear of them.
+    void SettingsChanged() { EngineChanged(); }
 
     // What the offset timer does once a second while a show is open: the offset moves with the
     // clock while the count stands (paused, or stopped with a cue loaded), with no change of the
@@ -64,6 +69,7 @@ private:
     TShowDocument* m_show;
     const TTimecodeFollower* m_timecode = nullptr;
     const TTimecodeSettings* m_timecodeSettings = nullptr;
+    const TMidiSettings* m_midiSettings = nullptr;
     // What the clients last heard of the timecode: its status, its second and its target.
     QString m_timecodeHeard;
     TRemoteSettings m_settings;

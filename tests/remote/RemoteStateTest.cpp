@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "RemoteState.hpp"
+#include "MidiSettings.hpp"
 #include "RemoteCommands.hpp"
 #include "TRemoteGuard.hpp"
+#include "TimecodeFollower.hpp"
+#include "TimecodeSettings.hpp"
 
 #include "engine/EngineHarness.hpp"
 #include "remote/ShowWorld.hpp"
@@ -152,6 +155,56 @@ TEST(RemoteState, FollowsWhatTheWindowsShow) {
                                   << QJsonDocument(QJsonArray{got}).toJson().toStdString();
         }
     }
+}
+
+// The incoming timecode as a client reads it, from nothing to running to held, and the
+// settings beside it.
+TEST(RemoteState, TellsTheTimecodeAndHowItIsSetUp) {
+    EngineWorld world;
+    TTimecodeFollower follower(world.engine, world.timers,
+                               [&world] { return world.timers.now * 1'000'000; });
+    TTimecodeSettings settings;
+    settings.Source = TimecodeSource::Ltc;
+    settings.Channel = 2;
+    TRemoteTarget target(world.engine);
+    target.Timecode = &follower;
+    target.TimecodeSettings = &settings;
+    const auto timecode = [&target] {
+        return QJsonDocument(RemoteStateJson(target).value(QLatin1String("timecode")).toObject())
+            .toJson(QJsonDocument::Compact)
+            .toStdString();
+    };
+    EXPECT_EQ(timecode(), R"({"captureDevice":"","channel":2,"endsAt":null,"freewheelFrames":10,)"
+                          R"("rate":null,"source":"LTC","status":"none","time":null})");
+    follower.SetTarget(TTimecode{1, 4, 30, 0, TimecodeRate::Fps30});
+    follower.Receive(
+        {{1, 0, 0, 12, TimecodeRate::Fps2997Drop}, true, world.timers.now * 1'000'000});
+    EXPECT_EQ(timecode(), R"({"captureDevice":"","channel":2,"endsAt":"01:04:30:00",)"
+                          R"("freewheelFrames":10,"rate":"29.97 DF","source":"LTC",)"
+                          R"("status":"running","time":"01:00:00;12"})");
+    world.timers.Advance(2000);
+    EXPECT_NE(timecode().find(R"("status":"stopped","time":"01:00:00;12")"), std::string::npos);
+}
+
+TEST(RemoteState, TellsTheMidiMapWithoutUnmappedCommands) {
+    EngineWorld world;
+    TMidiSettings midi;
+    midi.Enabled = true;
+    midi.Bindings[0] = "note 60 ch 1";
+    TRemoteTarget target(world.engine);
+    EXPECT_EQ(RemoteStateJson(target)
+                  .value(QLatin1String("midi"))
+                  .toObject()
+                  .value(QLatin1String("enabled")),
+              QJsonValue(false));
+    target.MidiSettings = &midi;
+    const QJsonObject json = RemoteStateJson(target).value(QLatin1String("midi")).toObject();
+    EXPECT_EQ(json.value(QLatin1String("enabled")), QJsonValue(true));
+    EXPECT_EQ(json.value(QLatin1String("showControlDevice")), QJsonValue(QStringLiteral("any")));
+    const QJsonObject map = json.value(QLatin1String("map")).toObject();
+    EXPECT_EQ(map.value(QLatin1String("Run")), QJsonValue(QStringLiteral("note 60 ch 1")));
+    EXPECT_TRUE(map.value(QLatin1String("Pause")).isNull());
+    EXPECT_EQ(map.size(), static_cast<qsizetype>(kMidiBindingKeys.size()));
 }
 
 TEST(RemoteState, ColoursAreWrittenAsHtmlRgb) {

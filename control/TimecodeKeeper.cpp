@@ -136,10 +136,12 @@ void TTimecodeKeeper::UpdateLine() {
     if (!m_error.isEmpty()) {
         text = m_error;
     } else {
-        text = tr("TC %1").arg(QString::fromStdString(m_follower->StatusText()));
+        // "TC 01:00:12:05 25 fps", or the follower's "no timecode" as it stands.
+        const QString status = QString::fromStdString(m_follower->StatusText());
+        text = m_follower->Running() ? tr("TC %1").arg(status) : status;
         if (m_follower->Target())
             text +=
-                tr("  ends %1").arg(QString::fromStdString(TimecodeText(*m_follower->Target())));
+                tr(" · ends %1").arg(QString::fromStdString(TimecodeText(*m_follower->Target())));
     }
     if (text == m_lineText)
         return;

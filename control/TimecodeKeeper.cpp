@@ -126,6 +126,14 @@ void TTimecodeKeeper::UpdateTarget() {
         else
             target = ParseTimecode(m_settings.EndsAtTimecode, TimecodeRate::Fps30);
     }
+    // A cue loaded has typed its own times into the timer: the count is put right again even
+    // when the cue ends at the same timecode as the one before.
+    const std::optional<std::size_t> cue =
+        m_show.IsOpen() ? m_show.Runner().Current() : std::nullopt;
+    if (cue != m_cue) {
+        m_cue = cue;
+        m_follower->SetTarget(std::nullopt);
+    }
     m_follower->SetTarget(target);
 }
 

@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstddef>
 #include <memory>
+#include <optional>
 
 class IDialogs;
 class QWidget;
@@ -74,4 +76,5 @@ private:
     QString m_error;
     bool m_shown = false;
     QString m_lineText;
+    std::optional<std::size_t> m_cue;
 };

@@ -35,7 +35,7 @@ TTimecodeFollower::TTimecodeFollower(TTimerEngine& engine, ITimerFactory& timers
 
 TTimecodeFollower::~TTimecodeFollower() {
     m_poll->SetEnabled(false);
-    if (m_target)
+    if (m_engine.Counter.SteppedFromOutside())
         m_engine.Counter.SetSteppedFromOutside(false);
 }
 
@@ -48,7 +48,7 @@ void TTimecodeFollower::SetTarget(std::optional<TTimecode> target) {
         return;
     m_target = target;
     m_pausedHere = false;
-    m_engine.Counter.SetSteppedFromOutside(m_target.has_value());
+    UpdateStepping();
     if (m_target && m_latest) {
         if (m_running)
             Follow(*m_latest, true);
@@ -79,6 +79,7 @@ void TTimecodeFollower::Receive(const TTimecodeEvent& event) {
         m_running = false;
         m_poll->SetEnabled(false);
         Hold();
+        UpdateStepping();
         if (m_target)
             if (const auto wanted = WantedLeft(event.Time))
                 StepTo(*wanted);
@@ -86,6 +87,7 @@ void TTimecodeFollower::Receive(const TTimecodeEvent& event) {
         return;
     }
     m_running = true;
+    UpdateStepping();
     if (!m_poll->Enabled()) {
         m_poll->SetInterval(std::max(10, 1000 / NominalFramesPerSecond(event.Time.Rate)));
         m_poll->SetEnabled(true);
@@ -111,12 +113,21 @@ void TTimecodeFollower::Poll() {
         m_running = false;
         m_poll->SetEnabled(false);
         Hold();
+        UpdateStepping();
         Changed.Notify();
         return;
     }
     // Frames are late: the count runs on as if they came, so that a dropout does not stall it.
     if (framesLate >= 2 && m_target)
         Follow(AddFrames(*m_latest, framesLate), false);
+}
+
+// The timecode steps the count only while it runs: a count the operator runs without timecode
+// ticks on its own.
+void TTimecodeFollower::UpdateStepping() {
+    const bool stepped = m_target.has_value() && m_running;
+    if (m_engine.Counter.SteppedFromOutside() != stepped)
+        m_engine.Counter.SetSteppedFromOutside(stepped);
 }
 
 void TTimecodeFollower::Hold() {

@@ -18,9 +18,9 @@ namespace quorvane {
 
 // The incoming timecode, and a count that follows it: with a target set ("ends at 01:04:30:00"),
 // the count is the target minus the incoming timecode while timecode runs. The engine's own tick
-// is off meanwhile and the follower steps the count at each second of the timecode, so the
-// count's rules (warning, expiry, sounds, colours) hold as for a count of its own, and a jump of
-// the timecode (the video cued elsewhere) moves the count with it at once. When frames stop
+// is off while timecode runs and the follower steps the count at each second of the timecode, so
+// the count's rules (warning, expiry, sounds, colours) hold as for a count of its own, and a jump
+// of the timecode (the video cued elsewhere) moves the count with it at once. When frames stop
 // coming, the count goes on for the freewheel (a dropout of a few frames is not a stop), then
 // pauses; when timecode runs again, so does the count. A locate (MIDI's full-frame message) puts
 // the count where the timecode was put, paused.
@@ -70,6 +70,7 @@ private:
     void Poll();
     void Follow(const TTimecode& now, bool starting);
     void Hold();
+    void UpdateStepping();
     std::optional<std::int64_t> WantedLeft(const TTimecode& now) const;
     void StepTo(std::int64_t wanted);
 

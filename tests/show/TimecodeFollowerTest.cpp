@@ -143,6 +143,17 @@ TEST_F(Follower, OperatorsPauseStandsWhileTimecodeRuns) {
     EXPECT_EQ(State(), CounterState::Running);
 }
 
+TEST_F(Follower, WithoutTimecodeTheOperatorsCountTicksOnItsOwn) {
+    follower.SetTarget(TTimecode{0, 1, 0, 0, R::Fps25});
+    Prepare(0, 10);
+    engine.actRun.Execute();
+    timers.Advance(2000);
+    EXPECT_EQ(Left(), 8);
+    // Timecode comes: it steps the count from here, and the engine's tick is off.
+    Roll({0, 0, 30, 0, R::Fps25}, 25);
+    EXPECT_EQ(Left(), 30);
+}
+
 TEST_F(Follower, WithoutATargetTheEngineTicksAsAlways) {
     Prepare(0, 10);
     engine.actRun.Execute();

@@ -23,9 +23,9 @@ bash scripts/build.sh build-asan -DQUORVANE_WERROR=ON -DQUORVANE_BUILD_BENCH=OFF
   "-DQUORVANE_SANITIZE=address;undefined"
 (cd build-asan && ctest --output-on-failure --parallel 2) || status=1
 
-echo "== ThreadSanitizer build of the sound, show and timecode tests"
+echo "== ThreadSanitizer build of the sound, show, timecode and MIDI tests"
 bash scripts/build.sh build-tsan -DQUORVANE_WERROR=ON -DQUORVANE_BUILD_BENCH=OFF \
   -DQUORVANE_BUILD_GUI=OFF -DQUORVANE_SANITIZE=thread
-(cd build-tsan && ctest --output-on-failure --parallel 2 -L "sound|show|timecode") || status=1
+(cd build-tsan && ctest --output-on-failure --parallel 2 -L "sound|show|timecode|midi") || status=1
 
 exit $status

@@ -382,9 +382,9 @@ private:
     const std::array<std::optional<std::size_t>, ColumnCount>& m_at;
 };
 
-// Quotes a field only when it holds a separator, a quote, a line break or blanks at either end,
-// which a reader would otherwise cut, take apart or trim.
-void AppendField(std::string& out, std::string_view field) {
+} // namespace
+
+void AppendCsvField(std::string& out, std::string_view field) {
     const bool quote = field.find_first_of(",;\"\r\n") != std::string_view::npos ||
                        (!field.empty() && (IsBlank(field.front()) || IsBlank(field.back())));
     if (!quote) {
@@ -400,8 +400,6 @@ void AppendField(std::string& out, std::string_view field) {
     }
     out += '"';
 }
-
-} // namespace
 
 ShowOrError ReadShowCsv(std::string_view text) {
     if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
@@ -510,12 +508,12 @@ std::string WriteShowCsv(const TShow& show) {
     }
     for (std::size_t column = 0; column < ColumnCount; ++column) {
         if (written[column]) {
-            AppendField(out, kColumnNames[column]);
+            AppendCsvField(out, kColumnNames[column]);
             out += ',';
         }
     }
     for (const std::string& name : extras) {
-        AppendField(out, name);
+        AppendCsvField(out, name);
         out += ',';
     }
     endRow();
@@ -539,14 +537,14 @@ std::string WriteShowCsv(const TShow& show) {
             cue.StartAtTimecode ? TimecodeText(*cue.StartAtTimecode) : std::string()};
         for (std::size_t column = 0; column < ColumnCount; ++column) {
             if (written[column]) {
-                AppendField(out, fields[column]);
+                AppendCsvField(out, fields[column]);
                 out += ',';
             }
         }
         for (const std::string& name : extras) {
             const auto value = cue.ExtraColumns.find(name);
             if (value != cue.ExtraColumns.end()) {
-                AppendField(out, value->second);
+                AppendCsvField(out, value->second);
             }
             out += ',';
         }

@@ -42,4 +42,8 @@ ShowOrError ReadShowCsv(std::string_view text);
 // that timecode, so that a show without timecode is written as it always was.
 std::string WriteShowCsv(const TShow& show);
 
+// Appends one field of a CSV row, quoted only when it holds a separator, a quote, a line break or
+// blanks at either end, which a reader would otherwise cut, take apart or trim.
+void AppendCsvField(std::string& out, std::string_view field);
+
 } // namespace quorvane

@@ -3,35 +3,23 @@
 #include "ShowReport.hpp"
 
 #include "CueTimeText.hpp"
+#include "ShowCsv.hpp"
+
+#include <iterator>
 
 namespace quorvane {
 
 namespace {
 
-void Field(std::string& row, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-        row += text;
-        return;
-    }
-    row += '"';
-    for (char c : text) {
-        if (c == '"')
-            row += '"';
-        row += c;
-    }
-    row += '"';
+std::string TimeOfDay(const std::optional<std::int64_t>& seconds) {
+    if (!seconds)
+        return {};
+    const std::int64_t day = kSecondsPerDay;
+    return TimeOfDayText(static_cast<std::int32_t>((*seconds % day + day) % day));
 }
 
-void TimeOfDay(std::string& row, const std::optional<std::int64_t>& seconds) {
-    if (seconds) {
-        const std::int64_t day = kSecondsPerDay;
-        row += TimeOfDayText(static_cast<std::int32_t>((*seconds % day + day) % day));
-    }
-}
-
-void Seconds(std::string& row, const std::optional<std::int64_t>& seconds) {
-    if (seconds)
-        row += std::to_string(*seconds);
+std::string Seconds(const std::optional<std::int64_t>& seconds) {
+    return seconds ? std::to_string(*seconds) : std::string();
 }
 
 } // namespace
@@ -39,27 +27,17 @@ void Seconds(std::string& row, const std::optional<std::int64_t>& seconds) {
 std::string ReportCsv(const TShowReport& report) {
     std::string csv = std::string("\xEF\xBB\xBF") + kReportCsvHeader + "\r\n";
     for (const TCueReport& cue : report.Cues) {
-        csv += std::to_string(cue.Number);
-        csv += ',';
-        Field(csv, cue.Title);
-        csv += ',';
-        TimeOfDay(csv, cue.ScheduledStart);
-        csv += ',';
-        TimeOfDay(csv, cue.ScheduledEnd);
-        csv += ',';
-        TimeOfDay(csv, cue.ActualStart);
-        csv += ',';
-        TimeOfDay(csv, cue.ActualEnd);
-        csv += ',';
-        Seconds(csv, cue.Paused);
-        csv += ',';
-        Seconds(csv, cue.Added);
-        csv += ',';
-        Seconds(csv, cue.Planned);
-        csv += ',';
-        Seconds(csv, cue.Actual);
-        csv += ',';
-        Seconds(csv, cue.OverUnder);
+        const std::string fields[] = {std::to_string(cue.Number),    cue.Title,
+                                      TimeOfDay(cue.ScheduledStart), TimeOfDay(cue.ScheduledEnd),
+                                      TimeOfDay(cue.ActualStart),    TimeOfDay(cue.ActualEnd),
+                                      Seconds(cue.Paused),           Seconds(cue.Added),
+                                      Seconds(cue.Planned),          Seconds(cue.Actual),
+                                      Seconds(cue.OverUnder)};
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            if (i > 0)
+                csv += ',';
+            AppendCsvField(csv, fields[i]);
+        }
         csv += "\r\n";
     }
     return csv;

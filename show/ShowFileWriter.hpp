@@ -2,14 +2,12 @@
 
 #pragma once
 
-#include <condition_variable>
+#include "WriterThread.hpp"
+
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 
 namespace quorvane {
 
@@ -26,48 +24,24 @@ namespace quorvane {
 class TShowFileWriter {
 public:
     // How the last finished write went. Ticket counts the writes asked for, from 1.
-    struct TResult {
-        std::uint64_t Ticket = 0;
-        std::string Path;
-        // The system's words for why the file could not be written; none when it was.
-        std::optional<std::string> Error;
-    };
+    using TResult = TWriterThread::TResult;
 
     explicit TShowFileWriter(std::function<void()> written = {});
-    TShowFileWriter(const TShowFileWriter&) = delete;
-    TShowFileWriter& operator=(const TShowFileWriter&) = delete;
-    // Writes what is still waiting, then ends the thread.
-    ~TShowFileWriter();
 
     // Puts `content` at `path` soon; returns the write's ticket.
-    std::uint64_t Write(std::string path, std::string content);
+    std::uint64_t Write(std::string path, std::string content) {
+        return m_thread.Put(std::move(path), std::move(content));
+    }
     // Returns once every write asked for so far is done, on disk or failed, and its `written`
     // has returned.
-    void Wait();
-    TResult Latest() const;
+    void Wait() { m_thread.Wait(); }
+    TResult Latest() const { return m_thread.Latest(); }
     // The ticket of the last write asked for; 0 before the first.
-    std::uint64_t Asked() const;
+    std::uint64_t Asked() const { return m_thread.Asked(); }
 
 private:
-    struct TJob {
-        std::uint64_t Ticket = 0;
-        std::string Path;
-        std::string Content;
-    };
-
-    void Run();
-
-    std::function<void()> m_written;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<TJob> m_waiting;
-    bool m_writing = false;
-    bool m_stop = false;
-    std::uint64_t m_asked = 0;
-    TResult m_latest;
-    // Last, so that it starts after everything it uses is made.
-    std::thread m_thread;
+    // Its destructor writes what is still waiting, then ends the thread.
+    TWriterThread m_thread;
 };
 
 } // namespace quorvane

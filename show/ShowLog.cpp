@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <utility>
 
 #include <fcntl.h>
@@ -370,70 +369,6 @@ std::optional<std::string> AppendLogLine(const std::string& path, std::string_vi
 }
 
 TShowLogWriter::TShowLogWriter(std::function<void()> written)
-    : m_written(std::move(written))
-    , m_thread([this] { Run(); }) {}
-
-TShowLogWriter::~TShowLogWriter() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_one();
-    m_thread.join();
-}
-
-std::uint64_t TShowLogWriter::Append(std::string path, std::string line) {
-    std::uint64_t ticket = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        ticket = ++m_asked;
-        m_waiting.push_back({ticket, std::move(path), std::move(line)});
-    }
-    m_wake.notify_one();
-    return ticket;
-}
-
-void TShowLogWriter::Wait() {
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_waiting.empty() && !m_writing; });
-}
-
-TShowLogWriter::TResult TShowLogWriter::Latest() const {
-    std::lock_guard lock(m_mutex);
-    return m_latest;
-}
-
-void TShowLogWriter::Run() {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
-        // Stopping still writes what waits: "Program Ended" is the last line of all.
-        if (m_waiting.empty())
-            return;
-        TJob job = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_writing = true;
-        lock.unlock();
-
-        TResult result{job.Ticket, std::move(job.Path), std::nullopt};
-        try {
-            result.Error = AppendLogLine(result.Path, job.Line);
-        } catch (const std::exception& error) {
-            // Out of memory: the line is lost as for any failed write, the timer runs on.
-            result.Error = error.what();
-        }
-
-        lock.lock();
-        m_latest = std::move(result);
-        if (m_written) {
-            lock.unlock();
-            m_written();
-            lock.lock();
-        }
-        m_writing = false;
-        if (m_waiting.empty())
-            m_idle.notify_all();
-    }
-}
+    : m_thread(AppendLogLine, TWriterThread::WriteMerge::KeepEvery, std::move(written)) {}
 
 } // namespace quorvane

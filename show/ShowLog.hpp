@@ -14,16 +14,15 @@
 // break inside a field (a message over two lines) is written as a space, so that every event is
 // exactly one line and a line cut short by a kill can be told from a whole one. Lines end in LF.
 
-#include <condition_variable>
+#include "WriterThread.hpp"
+
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -140,46 +139,22 @@ std::string KeptLogPath(const std::string& showPath, const TWallTime& time);
 // line that could not be written is dropped. Append, Wait and the destructor are for one thread.
 class TShowLogWriter {
 public:
-    struct TResult {
-        // Counts the lines asked for, from 1; 0 before the first has been written.
-        std::uint64_t Ticket = 0;
-        std::string Path;
-        // The system's words for why the line could not be written; none when it was.
-        std::optional<std::string> Error;
-    };
+    // Ticket counts the lines asked for, from 1; 0 before the first has been written.
+    using TResult = TWriterThread::TResult;
 
     explicit TShowLogWriter(std::function<void()> written = {});
-    TShowLogWriter(const TShowLogWriter&) = delete;
-    TShowLogWriter& operator=(const TShowLogWriter&) = delete;
-    // Writes what waits, then ends the thread.
-    ~TShowLogWriter();
 
     // Hands the line over and returns at once.
-    std::uint64_t Append(std::string path, std::string line);
+    std::uint64_t Append(std::string path, std::string line) {
+        return m_thread.Put(std::move(path), std::move(line));
+    }
     // Returns once every line given so far is written (or failed) and its `written` returned.
-    void Wait();
-    TResult Latest() const;
+    void Wait() { m_thread.Wait(); }
+    TResult Latest() const { return m_thread.Latest(); }
 
 private:
-    struct TJob {
-        std::uint64_t Ticket = 0;
-        std::string Path;
-        std::string Line;
-    };
-
-    void Run();
-
-    std::function<void()> m_written;
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<TJob> m_waiting;
-    bool m_writing = false;
-    bool m_stop = false;
-    std::uint64_t m_asked = 0;
-    TResult m_latest;
-    // Last, so that it starts after everything it uses is made.
-    std::thread m_thread;
+    // Its destructor writes what waits, then ends the thread.
+    TWriterThread m_thread;
 };
 
 // Appends `line` to the log at `path` as the writer does, on the calling thread: made with the

@@ -5,8 +5,10 @@
 #include "TempFolderTest.hpp"
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +148,49 @@ TEST_F(ShowLogFile, WriterAppendsInOrderAfterTheHeader) {
     const std::string text = Get(log);
     EXPECT_EQ(text.substr(0, text.find('\n')), kShowLogHeader);
     const TShowLogRead read = ReadShowLog(text);
+    EXPECT_EQ(read.Events, events);
+    EXPECT_EQ(read.Skipped, 0u);
+}
+
+// Lines given while one is being written wait behind it, and none takes another's place as a
+// newer save of the show file would: the log keeps every event.
+TEST_F(ShowLogFile, LinesWaitingBehindOneUnderWayAreEachWrittenInOrder) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool held = true;
+    std::size_t calls = 0;
+    std::vector<TShowLogEvent> events;
+    {
+        // The callback holds the thread after its first line, so the others pile up behind it.
+        TShowLogWriter writer([&] {
+            std::unique_lock lock(mutex);
+            ++calls;
+            wake.notify_all();
+            wake.wait(lock, [&] { return !held; });
+        });
+        const auto append = [&](TShowLogEvent event) {
+            events.push_back(std::move(event));
+            return writer.Append(log, ShowLogLine(events.back()));
+        };
+        append(Event(ShowLogEvent::Run, 1, "A", 300));
+        {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [&] { return calls >= 1; });
+        }
+        append(Event(ShowLogEvent::MinuteAdded, 1, "A", 360, "+60"));
+        append(Event(ShowLogEvent::MinuteAdded, 1, "A", 420, "+60"));
+        const std::uint64_t last = append(Event(ShowLogEvent::Paused, 1, "A", 419));
+        {
+            std::lock_guard lock(mutex);
+            held = false;
+            wake.notify_all();
+        }
+        writer.Wait();
+        EXPECT_EQ(writer.Latest().Ticket, last);
+        EXPECT_FALSE(writer.Latest().Error);
+    }
+    EXPECT_EQ(calls, 4u);
+    const TShowLogRead read = ReadShowLog(Get(log));
     EXPECT_EQ(read.Events, events);
     EXPECT_EQ(read.Skipped, 0u);
 }

@@ -33,13 +33,7 @@ struct TLtcSignal {
             fps = 30000.0 / 1001.0;
         }
         LTCEncoder* encoder = ltc_encoder_create(sampleRate / speed, fps, standard, 0);
-        SMPTETimecode code{};
-        std::strcpy(code.timezone, "+0000");
-        code.hours = static_cast<unsigned char>(start.Hours);
-        code.mins = static_cast<unsigned char>(start.Minutes);
-        code.secs = static_cast<unsigned char>(start.Seconds);
-        code.frame = static_cast<unsigned char>(start.Frames);
-        ltc_encoder_set_timecode(encoder, &code);
+        StartAt(encoder, start);
         TTimecode value = start;
         for (int i = 0; i < frames; ++i) {
             ltc_encoder_encode_frame(encoder);
@@ -56,9 +50,8 @@ struct TLtcSignal {
         ltc_encoder_free(encoder);
     }
 
-    // The same frames as AppendLtc, played backwards from `start` down.
-    void AppendReversedLtc(const TTimecode& start, int frames, int sampleRate) {
-        LTCEncoder* encoder = ltc_encoder_create(sampleRate, 25, LTC_TV_625_50, 0);
+    // The encoder's first frame is `start`.
+    static void StartAt(LTCEncoder* encoder, const TTimecode& start) {
         SMPTETimecode code{};
         std::strcpy(code.timezone, "+0000");
         code.hours = static_cast<unsigned char>(start.Hours);
@@ -66,6 +59,12 @@ struct TLtcSignal {
         code.secs = static_cast<unsigned char>(start.Seconds);
         code.frame = static_cast<unsigned char>(start.Frames);
         ltc_encoder_set_timecode(encoder, &code);
+    }
+
+    // The same frames as AppendLtc, played backwards from `start` down.
+    void AppendReversedLtc(const TTimecode& start, int frames, int sampleRate) {
+        LTCEncoder* encoder = ltc_encoder_create(sampleRate, 25, LTC_TV_625_50, 0);
+        StartAt(encoder, start);
         for (int i = 0; i < frames; ++i) {
             ltc_encoder_encode_reversed_frame(encoder);
             ltcsnd_sample_t* buffer = nullptr;

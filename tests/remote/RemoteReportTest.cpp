@@ -3,10 +3,9 @@
 // GET /api/report: the report as JSON from a hand-made report, and the route through a real
 // socket with the server's guards.
 #include "RemoteReport.hpp"
-#include "TRemoteControl.hpp"
 
 #include "remote/NetworkAddress.hpp"
-#include "remote/ShowWorld.hpp"
+#include "remote/RemoteFixture.hpp"
 #include "report/ReportFixture.hpp"
 
 #include <QJsonArray>
@@ -79,21 +78,10 @@ struct TReply {
     QJsonObject Json() const { return QJsonDocument::fromJson(Body).object(); }
 };
 
-class RemoteReportTest : public ::testing::Test {
+class RemoteReportTest : public RemoteShowTest {
 protected:
-    ShowWorld world;
-    TRemoteControl remote{world.engine, &world.document};
     QNetworkAccessManager client;
-    quint16 port = 0;
 
-    void SetUp() override { world.Prepare(0, 5, 2); }
-    void Start(TRemoteSettings settings = {}) {
-        settings.Enabled = true;
-        settings.Port = 0;
-        ASSERT_EQ(remote.Apply(settings), QString());
-        port = remote.Port();
-        ASSERT_NE(port, 0);
-    }
     TReply Send(const QByteArray& verb, const QString& path,
                 const QHostAddress& to = QHostAddress(QHostAddress::LocalHost),
                 const QList<std::pair<QByteArray, QByteArray>>& headers = {}) {

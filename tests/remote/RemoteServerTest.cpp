@@ -10,7 +10,7 @@
 #include "engine/EngineHarness.hpp"
 #include "remote/NetworkAddress.hpp"
 #include "remote/RawWebSocket.hpp"
-#include "remote/ShowWorld.hpp"
+#include "remote/RemoteFixture.hpp"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -36,71 +36,10 @@ using namespace quorvane::testing;
 
 namespace {
 
-constexpr int kWait = 10000;
+constexpr int kWait = kHttpWait;
 
-struct THttpReply {
-    int Status = 0;
-    QByteArray Head;
-    QByteArray Body;
-    QJsonObject Json() const { return QJsonDocument::fromJson(Body).object(); }
-};
-
-// One request as its bytes over a fresh connection; the reply read whole.
-THttpReply Exchange(quint16 port, const QByteArray& request,
-                    const QHostAddress& to = QHostAddress(QHostAddress::LocalHost)) {
-    QTcpSocket socket;
-    socket.connectToHost(to, port);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, kWait));
-    socket.write(request);
-    QByteArray data;
-    THttpReply reply;
-    const auto complete = [&] {
-        data += socket.readAll();
-        const qsizetype end = data.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        reply.Head = data.left(end);
-        const qsizetype at = reply.Head.toLower().indexOf("content-length:");
-        const qsizetype length =
-            at < 0 ? 0 : reply.Head.mid(at + 15).split('\r').first().trimmed().toLongLong();
-        if (data.size() < end + 4 + length)
-            return false;
-        reply.Body = data.mid(end + 4, length);
-        return true;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(complete, kWait)) << request.left(60).toStdString();
-    reply.Status = reply.Head.mid(9, 3).toInt();
-    return reply;
-}
-
-QByteArray Request(const QByteArray& method, const QByteArray& path, quint16 port,
-                   const QByteArray& body = {},
-                   const QByteArray& extraHeaders = "Content-Type: application/json\r\n",
-                   QByteArray host = {}) {
-    if (host.isEmpty())
-        host = "127.0.0.1:" + QByteArray::number(port);
-    return method + ' ' + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders +
-           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-// The remote as the program holds it: with the show document, no show open until a test opens
-// one.
-class RemoteServerTest : public ::testing::Test {
+class RemoteServerTest : public RemoteShowTest {
 protected:
-    ShowWorld world;
-    TRemoteControl remote{world.engine, &world.document};
-    quint16 port = 0;
-
-    void SetUp() override { world.Prepare(0, 5, 2); }
-
-    void Start(TRemoteSettings settings = {}) {
-        settings.Enabled = true;
-        settings.Port = 0;
-        ASSERT_EQ(remote.Apply(settings), QString());
-        port = remote.Port();
-        ASSERT_NE(port, 0);
-    }
     THttpReply Post(const QByteArray& path, const QByteArray& body = {}) {
         return Exchange(port, Request("POST", path, port, body));
     }

@@ -1204,3 +1204,121 @@ TEST_F(RemoteServerTest, AClientThatAppliesTheFeedHoldsTheStateAFreshRequestRead
         return m.value(QLatin1String("changes")).toObject().value(QLatin1String("show")).isObject();
     }));
 }
+
+namespace {
+
+// The bytes on one connection, then a request for an address there is not: the answers up to
+// that one's, which shows everything before it was answered, or to the end of the connection
+// when the server closed it. Each answer with its status and body.
+std::vector<THttpReply> Pipelined(quint16 port, const QByteArray& bytes) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    EXPECT_TRUE(socket.waitForConnected(kWait));
+    socket.write(bytes + Request("GET", "/the-end", port, {}, {}));
+    QByteArray data;
+    std::vector<THttpReply> replies;
+    const auto read = [&] {
+        data += socket.readAll();
+        for (;;) {
+            const qsizetype end = data.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            THttpReply reply;
+            reply.Head = data.left(end);
+            const qsizetype at = reply.Head.toLower().indexOf("content-length:");
+            const qsizetype length =
+                at < 0 ? 0 : reply.Head.mid(at + 15).split('\r').first().trimmed().toLongLong();
+            if (data.size() < end + 4 + length)
+                return;
+            reply.Body = data.mid(end + 4, length);
+            reply.Status = reply.Head.mid(9, 3).toInt();
+            replies.push_back(reply);
+            data.remove(0, end + 4 + length);
+        }
+    };
+    const auto ended = [&] {
+        return !replies.empty() && replies.back().Status == 404 &&
+               replies.back().Json().value(QLatin1String("error")) ==
+                   QLatin1String("no such address");
+    };
+    EXPECT_TRUE(Eventually([&] {
+        read();
+        return ended() || socket.state() == QAbstractSocket::UnconnectedState;
+    }));
+    read();
+    if (ended())
+        replies.pop_back();
+    return replies;
+}
+
+std::vector<int> StatusesOf(const std::vector<THttpReply>& replies) {
+    std::vector<int> statuses;
+    for (const THttpReply& reply : replies)
+        statuses.push_back(reply.Status);
+    return statuses;
+}
+
+} // namespace
+
+// A refused request is answered once and read to its end: what its body holds is never a request,
+// and a request after it on the same connection is one of its own, answered in its turn.
+TEST_F(RemoteServerTest, ARefusedRequestIsAnsweredOnceAndNothingInItsBodyRuns) {
+    Start();
+    const QByteArray next = Request("POST", "/api/next", port);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<int> statuses;
+        int current; // the cue loaded afterwards
+    } cases[] = {
+        {"load with neither number nor title, then next",
+         Request("POST", "/api/load", port, "{}") + next,
+         {400, 200},
+         1},
+        {"next inside the body of a blackout without \"on\"",
+         Request("POST", "/api/blackout", port, "{}" + next),
+         {400},
+         0},
+        {"a title over 200 characters, then next",
+         Request("POST", "/api/load", port, R"({"title": ")" + QByteArray(201, 'a') + "\"}") + next,
+         {400, 200},
+         1},
+        {"next inside a body over 16 KiB",
+         Request("POST", "/api/addminute", port, QByteArray(16 * 1024, ' ') + next),
+         {413},
+         0},
+        {"next inside the body of a report request",
+         Request("GET", "/api/report", port, next, {}),
+         {200},
+         0},
+        {"a report for a malformed day, then next",
+         Request("GET", "/api/report?day=2024-13-01", port, {}, {}) + next,
+         {400, 200},
+         1},
+        {"attention with an argument, then next twice",
+         Request("POST", "/api/attention", port, R"({"on": true})") + next + next,
+         {400, 200, 200},
+         2},
+        // Where a length and chunks disagree on where the body ends, the server cannot know where
+        // the next request begins: a proxy in front may have read it the other way.
+        {"a length and chunks together, then next",
+         "POST /api/blackout HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+         "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" +
+             next,
+         {400},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.OpenThree();
+        const bool blackout = world.engine.Blackout();
+        const std::vector<THttpReply> replies = Pipelined(port, c.bytes);
+        EXPECT_EQ(StatusesOf(replies), c.statuses);
+        for (const THttpReply& reply : replies)
+            if (reply.Status >= 400) {
+                EXPECT_FALSE(reply.Json().value(QLatin1String("error")).toString().isEmpty());
+            }
+        EXPECT_EQ(world.Current(), c.current);
+        EXPECT_EQ(world.engine.Blackout(), blackout);
+    }
+}

@@ -1322,3 +1322,120 @@ TEST_F(RemoteServerTest, ARefusedRequestIsAnsweredOnceAndNothingInItsBodyRuns) {
         EXPECT_EQ(world.engine.Blackout(), blackout);
     }
 }
+
+// Arguments a new command does not take are refused over HTTP and WebSocket alike, with a message
+// that names what is wrong, and change nothing of the state: not even its sequence number.
+TEST_F(RemoteServerTest, BadArgumentsOfTheShowAndStageCommandsAreRefusedAndChangeNothing) {
+    Start();
+    world.OpenThree();
+    ASSERT_EQ(Post("/api/load", R"({"number": 2})").Status, 200);
+    world.RunPosted();
+    struct Case {
+        const char* command;
+        QByteArray arguments; // the JSON object's members
+        const char* error;
+    } cases[] = {
+        {"next", R"("number": 1)", "unknown field \"number\""},
+        {"previous", R"("title": "Welcome")", "unknown field \"title\""},
+        {"runnext", R"("on": true)", "unknown field \"on\""},
+        {"addminute", R"("minutes": 2)", "unknown field \"minutes\""},
+        {"takeminute", R"("seconds": 60)", "unknown field \"seconds\""},
+        {"attention", R"("on": true)", "unknown field \"on\""},
+        {"blackout", "", "\"on\" is missing"},
+        {"blackout", R"("on": 1)", "\"on\" must be true or false"},
+        {"blackout", R"("on": "true")", "\"on\" must be true or false"},
+        {"blackout", R"("on": null)", "\"on\" must be true or false"},
+        {"blackout", R"("on": true, "off": false)", "unknown field \"off\""},
+        {"load", "", "give exactly one of \"number\", \"title\""},
+        {"load", R"("number": 1, "title": "Welcome")", "give exactly one of \"number\", \"title\""},
+        {"load", R"("cue": 1)", "unknown field \"cue\""},
+        {"load", R"("number": 0)", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": -1)", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": 1.5)", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": 1e12)", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": "1")", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": [1])", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("title": 1)", "\"title\" must be a text"},
+        {"load", R"("title": "")", "\"title\" must not be empty"},
+        {"load", R"("title": "Wel\ncome")",
+         "\"title\" must be one line without control characters"},
+        {"load", R"("title": ")" + QByteArray(201, 'a') + "\"",
+         "\"title\" must be at most 200 characters"},
+    };
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    const QJsonObject before = Get("/api/state").Json();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " {" + c.arguments.toStdString() + "}");
+        const THttpReply reply = Post("/api/" + QByteArray(c.command), '{' + c.arguments + '}');
+        EXPECT_EQ(reply.Status, 400);
+        EXPECT_EQ(reply.Json().value(QLatin1String("error")).toString(),
+                  QString::fromUtf8(c.error));
+
+        const std::size_t seen = client.messages.size();
+        client.socket.sendTextMessage(QString::fromUtf8(R"({"command": ")" + QByteArray(c.command) +
+                                                        '"' + (c.arguments.isEmpty() ? "" : ", ") +
+                                                        c.arguments + '}'));
+        ASSERT_TRUE(client.WaitFor(seen + 1));
+        const QJsonObject answer = client.messages.back();
+        EXPECT_EQ(answer.value(QLatin1String("status")).toInt(), 400);
+        EXPECT_EQ(answer.value(QLatin1String("error")).toString(), QString::fromUtf8(c.error));
+        world.RunPosted();
+        EXPECT_EQ(Get("/api/state").Json(), before);
+    }
+    EXPECT_EQ(world.Current(), 2);
+    EXPECT_FALSE(world.engine.Blackout());
+}
+
+// Two commands at once, pipelined on one connection or on two connections read in the same turn
+// of the event loop, each run once and one after the other: each answer holds the state its own
+// command left, never the state after both.
+TEST_F(RemoteServerTest, TwoCommandsAtOnceEachRunOnceAndAnswerWithTheirOwnState) {
+    Start();
+    const QByteArray next = Request("POST", "/api/next", port);
+    for (const bool together : {true, false}) {
+        SCOPED_TRACE(together ? "pipelined on one connection" : "on two connections");
+        world.OpenThree();
+        std::vector<THttpReply> replies;
+        if (together) {
+            replies = Pipelined(port, next + next);
+        } else {
+            QTcpSocket first, second;
+            for (QTcpSocket* socket : {&first, &second}) {
+                socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+                ASSERT_TRUE(socket->waitForConnected(kWait));
+            }
+            // Both wait in the kernel before the server reads either.
+            first.write(next);
+            second.write(next);
+            first.flush();
+            second.flush();
+            QByteArray a, b;
+            const auto whole = [](const QByteArray& bytes) {
+                const qsizetype end = bytes.indexOf("\r\n\r\n");
+                const qsizetype at = bytes.toLower().indexOf("content-length:");
+                return end > 0 && at > 0 &&
+                       bytes.size() - end - 4 ==
+                           bytes.mid(at + 15).split('\r').first().trimmed().toLongLong();
+            };
+            ASSERT_TRUE(Eventually([&] {
+                a += first.readAll();
+                b += second.readAll();
+                return whole(a) && whole(b);
+            }));
+            for (const QByteArray& bytes : {a, b}) {
+                THttpReply reply;
+                reply.Status = bytes.mid(9, 3).toInt();
+                reply.Body = bytes.mid(bytes.indexOf("\r\n\r\n") + 4);
+                replies.push_back(reply);
+            }
+        }
+        ASSERT_EQ(StatusesOf(replies), (std::vector<int>{200, 200}));
+        std::vector<int> currents{ShowCurrent(replies[0].Json()), ShowCurrent(replies[1].Json())};
+        std::sort(currents.begin(), currents.end());
+        EXPECT_EQ(currents, (std::vector<int>{1, 2})) << "each answer after its own command";
+        EXPECT_NE(replies[0].Json().value(QLatin1String("seq")),
+                  replies[1].Json().value(QLatin1String("seq")));
+        EXPECT_EQ(world.Current(), 2) << "each ran once";
+    }
+}

@@ -976,6 +976,24 @@ TEST_F(RemoteServerTest, ShowCommandsOverOscTakeACueByNumberOrByTitle) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return osc->Refused() == 3; }, kWait)) << osc->Refused();
     EXPECT_EQ(world.Current(), 2);
     EXPECT_EQ(osc->Executed(), 5);
+
+    // The stage effects: blackout takes OSC's true and false or 1 and 0, and nothing else.
+    lo_send(target, "/quorvane/blackout", "T");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.engine.Blackout(); }, kWait));
+    lo_send(target, "/quorvane/blackout", "i", 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !world.engine.Blackout(); }, kWait));
+    const int refused = osc->Refused();
+    const int before = osc->Ignored();
+    lo_send(target, "/quorvane/blackout", "i", 2);
+    lo_send(target, "/quorvane/blackout", "");
+    lo_send(target, "/quorvane/blackout", "s", "on");
+    lo_send(target, "/quorvane/addminute", "i", 1);
+    lo_send(target, "/quorvane/attention", "T");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return osc->Refused() == refused + 1 && osc->Ignored() == before + 4; }, kWait))
+        << osc->Refused() - refused << " refused, " << osc->Ignored() - before << " ignored";
+    EXPECT_FALSE(world.engine.Blackout());
+    EXPECT_EQ(osc->Executed(), 7);
     lo_address_free(target);
 }
 

@@ -157,39 +157,59 @@ TEST_F(RemoteServerTest, ACommandAnswersWithTheNewStateAndAGrowingSequence) {
     EXPECT_TRUE(Get("/").Body.contains("<html")) << "the embedded viewer";
 }
 
-TEST_F(RemoteServerTest, TooManyCommandsASecondFromOneAddressAreRefused) {
-    Start();
-    // Sixty commands sent at once on sixty connections.
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    for (int i = 0; i < 60; ++i) {
-        sockets.push_back(std::make_unique<QTcpSocket>());
-        sockets.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+TEST(RemoteServerFlood, TooManyCommandsASecondFromOneAddressAreRefused) {
+    const struct {
+        const char* name;
+        QByteArray path;
+        QByteArray body;
+    } cases[] = {
+        {"times", "/api/times", "{}"},
+        {"next, the show's", "/api/next", "{}"},
+        {"load", "/api/load", R"({"number": 1})"},
+        {"add a minute", "/api/addminute", {}},
+        {"blackout", "/api/blackout", R"({"on": true})"},
+        {"attention", "/api/attention", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A remote of its own, whose guard has counted nothing yet.
+        RemoteShow remote;
+        remote.world.Prepare(0, 5, 2);
+        ASSERT_NO_FATAL_FAILURE(remote.Start());
+        remote.world.OpenThree();
+        const quint16 port = remote.port;
+        // Sixty commands sent at once on sixty connections.
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < 60; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(sockets.begin(), sockets.end(), [](const auto& s) {
+                    return s->state() == QAbstractSocket::ConnectedState;
+                });
+            },
+            kWait));
+        for (auto& s : sockets)
+            s->write(Request("POST", c.path, port, c.body));
+        std::vector<QByteArray> replies(sockets.size());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                bool all = true;
+                for (std::size_t i = 0; i < sockets.size(); ++i) {
+                    replies[i] += sockets[i]->readAll();
+                    all = all && replies[i].contains("\r\n\r\n");
+                }
+                return all;
+            },
+            kWait));
+        int refused = 0;
+        for (const QByteArray& r : replies)
+            refused += r.startsWith("HTTP/1.1 429") ? 1 : 0;
+        EXPECT_GE(refused, 1);
+        EXPECT_LE(refused, 10);
     }
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::all_of(sockets.begin(), sockets.end(), [](const auto& s) {
-                return s->state() == QAbstractSocket::ConnectedState;
-            });
-        },
-        kWait));
-    for (auto& s : sockets)
-        s->write(Request("POST", "/api/times", port, "{}"));
-    std::vector<QByteArray> replies(sockets.size());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            bool all = true;
-            for (std::size_t i = 0; i < sockets.size(); ++i) {
-                replies[i] += sockets[i]->readAll();
-                all = all && replies[i].contains("\r\n\r\n");
-            }
-            return all;
-        },
-        kWait));
-    int refused = 0;
-    for (const QByteArray& r : replies)
-        refused += r.startsWith("HTTP/1.1 429") ? 1 : 0;
-    EXPECT_GE(refused, 1);
-    EXPECT_LE(refused, 10);
 }
 
 TEST_F(RemoteServerTest, OtherComputersNeedThePinAndAreLockedOutAfterFiveWrongOnes) {

@@ -159,6 +159,13 @@ std::optional<QString> RequestPin(const QHttpServerRequest& request) {
     return std::nullopt;
 }
 
+bool HasHeader(const QHttpServerRequest& request, const QByteArray& lowerName) {
+    for (const auto& header : request.headers())
+        if (header.first.toLower() == lowerName)
+            return true;
+    return false;
+}
+
 QString AddressText(const QHostAddress& address) {
     QHostAddress plain = TRemoteGuard::Plain(address);
     plain.setScopeId(QString());
@@ -528,6 +535,7 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     // Every refusal is written by missingHandler: for an upgrade, Qt hands the connection to its
     // WebSocket server whenever this returns true, also after an answer has been written.
     m_refusal.reset();
+    m_closeAfterRefusal = false;
     const auto Refuse = [this](int status, const QString& error) {
         m_refusal = TRemoteAnswer{status, error};
         return false;
@@ -540,6 +548,13 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     // A page of another site whose name was rebound to this address still sends its own name.
     if (!IsOwnHost(QString::fromUtf8(request.value("Host")))) {
         return Refuse(403, QStringLiteral("unknown host name"));
+    }
+    // A length and chunks together disagree on where the body ends, and so on where the next
+    // request begins: a proxy in front may have read it the other way, and what follows on the
+    // connection could be a request smuggled past it. Refused, and the connection closed.
+    if (HasHeader(request, "transfer-encoding") && HasHeader(request, "content-length")) {
+        m_closeAfterRefusal = true;
+        return Refuse(400, QStringLiteral("a body has a length or chunks, not both"));
     }
     const QString path = request.url().path();
     const auto method = request.method();
@@ -670,6 +685,16 @@ void TRemoteServer::missingHandler(const QHttpServerRequest& request, QTcpSocket
         m_refusal.value_or(TRemoteAnswer{404, QStringLiteral("no such address")});
     m_refusal.reset();
     ReplyError(request, socket, refusal.Status, refusal.Error);
+    if (!m_closeAfterRefusal)
+        return;
+    m_closeAfterRefusal = false;
+    // Nothing more of this connection is read: what it sent after is dropped unparsed.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    socket->skip(socket->bytesAvailable());
+    connect(socket, &QTcpSocket::readyRead, socket,
+            [socket] { socket->skip(socket->bytesAvailable()); });
+    socket->disconnectFromHost();
+    QTimer::singleShot(kLingerMs, socket, [socket] { socket->abort(); });
 }
 
 void TRemoteServer::TakeWebSockets() {

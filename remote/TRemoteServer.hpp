@@ -122,6 +122,8 @@ private:
     std::deque<qint64> m_upgrades;
     // The refusal of the request being handled, which missingHandler writes.
     std::optional<TRemoteAnswer> m_refusal;
+    // Whether missingHandler closes the connection after that refusal, reading nothing more.
+    bool m_closeAfterRefusal = false;
     // The messages each WebSocket sent in its current second.
     struct TFrames {
         qint64 Since = 0;

@@ -3,10 +3,9 @@
 // GET /api/report: the report as JSON from a hand-made report, and the route through a real
 // socket with the server's guards.
 #include "RemoteReport.hpp"
-#include "TRemoteControl.hpp"
 
 #include "remote/NetworkAddress.hpp"
-#include "remote/ShowWorld.hpp"
+#include "remote/RemoteFixture.hpp"
 #include "report/ReportFixture.hpp"
 
 #include <QJsonArray>
@@ -79,21 +78,10 @@ struct TReply {
     QJsonObject Json() const { return QJsonDocument::fromJson(Body).object(); }
 };
 
-class RemoteReportTest : public ::testing::Test {
+class RemoteReportTest : public RemoteShowTest {
 protected:
-    ShowWorld world;
-    TRemoteControl remote{world.engine, &world.document};
     QNetworkAccessManager client;
-    quint16 port = 0;
 
-    void SetUp() override { world.Prepare(0, 5, 2); }
-    void Start(TRemoteSettings settings = {}) {
-        settings.Enabled = true;
-        settings.Port = 0;
-        ASSERT_EQ(remote.Apply(settings), QString());
-        port = remote.Port();
-        ASSERT_NE(port, 0);
-    }
     TReply Send(const QByteArray& verb, const QString& path,
                 const QHostAddress& to = QHostAddress(QHostAddress::LocalHost),
                 const QList<std::pair<QByteArray, QByteArray>>& headers = {}) {
@@ -126,6 +114,9 @@ TEST_F(RemoteReportTest, TheRouteAnswersJsonOrCsvForTheChosenDayAndRefusesWhatIt
         {"a day the log has nothing on", "GET", "/api/report?day=1999-01-01", 404,
          "the show log has nothing on that day"},
         {"another format", "GET", "/api/report?format=xml", 400, "the format is json or csv"},
+        {"a day far too long", "GET", "/api/report?day=2024-05-31%s", 400,
+         "the day is written YYYY-MM-DD"},
+        {"a query past any request the server takes", "GET", "/api/report?format=json&x=%l", 413},
         {"POST", "POST", "/api/report", 405},
         {"the report", "GET", "/api/report", 200},
         {"the report as JSON by name", "GET", "/api/report?format=json", 200},
@@ -135,7 +126,10 @@ TEST_F(RemoteReportTest, TheRouteAnswersJsonOrCsvForTheChosenDayAndRefusesWhatIt
             world.OpenThree();
             continue;
         }
-        const TReply reply = Send(c.verb, QString::fromLatin1(c.path));
+        QString path = QString::fromLatin1(c.path);
+        path.replace(QLatin1String("%s"), QString(8000, QLatin1Char('1')));
+        path.replace(QLatin1String("%l"), QString(80 * 1024, QLatin1Char('x')));
+        const TReply reply = Send(c.verb, path);
         EXPECT_EQ(reply.Status, c.status) << c.name << ": " << reply.Body.toStdString();
         if (*c.error) {
             EXPECT_EQ(reply.Json().value(QLatin1String("error")).toString(),
@@ -190,6 +184,18 @@ TEST_F(RemoteReportTest, AnotherComputerGivesThePinForTheReport) {
     EXPECT_TRUE(right.Json().value(QLatin1String("cues")).isArray());
     EXPECT_EQ(Send("GET", QStringLiteral("/api/report")).Status, 200)
         << "this computer needs no PIN";
+
+    // Guesses at the report count as guesses at a command: five lock the address out.
+    for (int i = 0; i < TRemoteGuard::kWrongPinsAllowed; ++i)
+        EXPECT_EQ(
+            Send("GET", QStringLiteral("/api/report?day=x"), network, {{"X-Quorvane-PIN", "1"}})
+                .Status,
+            401)
+            << i;
+    EXPECT_EQ(
+        Send("GET", QStringLiteral("/api/report"), network, {{"X-Quorvane-PIN", "2468"}}).Status,
+        403);
+    EXPECT_EQ(Send("GET", QStringLiteral("/api/state"), network).Status, 403);
 }
 
 } // namespace

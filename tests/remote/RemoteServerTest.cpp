@@ -10,7 +10,7 @@
 #include "engine/EngineHarness.hpp"
 #include "remote/NetworkAddress.hpp"
 #include "remote/RawWebSocket.hpp"
-#include "remote/ShowWorld.hpp"
+#include "remote/RemoteFixture.hpp"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -36,71 +36,10 @@ using namespace quorvane::testing;
 
 namespace {
 
-constexpr int kWait = 10000;
+constexpr int kWait = kHttpWait;
 
-struct THttpReply {
-    int Status = 0;
-    QByteArray Head;
-    QByteArray Body;
-    QJsonObject Json() const { return QJsonDocument::fromJson(Body).object(); }
-};
-
-// One request as its bytes over a fresh connection; the reply read whole.
-THttpReply Exchange(quint16 port, const QByteArray& request,
-                    const QHostAddress& to = QHostAddress(QHostAddress::LocalHost)) {
-    QTcpSocket socket;
-    socket.connectToHost(to, port);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, kWait));
-    socket.write(request);
-    QByteArray data;
-    THttpReply reply;
-    const auto complete = [&] {
-        data += socket.readAll();
-        const qsizetype end = data.indexOf("\r\n\r\n");
-        if (end < 0)
-            return false;
-        reply.Head = data.left(end);
-        const qsizetype at = reply.Head.toLower().indexOf("content-length:");
-        const qsizetype length =
-            at < 0 ? 0 : reply.Head.mid(at + 15).split('\r').first().trimmed().toLongLong();
-        if (data.size() < end + 4 + length)
-            return false;
-        reply.Body = data.mid(end + 4, length);
-        return true;
-    };
-    EXPECT_TRUE(QTest::qWaitFor(complete, kWait)) << request.left(60).toStdString();
-    reply.Status = reply.Head.mid(9, 3).toInt();
-    return reply;
-}
-
-QByteArray Request(const QByteArray& method, const QByteArray& path, quint16 port,
-                   const QByteArray& body = {},
-                   const QByteArray& extraHeaders = "Content-Type: application/json\r\n",
-                   QByteArray host = {}) {
-    if (host.isEmpty())
-        host = "127.0.0.1:" + QByteArray::number(port);
-    return method + ' ' + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + extraHeaders +
-           "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-}
-
-// The remote as the program holds it: with the show document, no show open until a test opens
-// one.
-class RemoteServerTest : public ::testing::Test {
+class RemoteServerTest : public RemoteShowTest {
 protected:
-    ShowWorld world;
-    TRemoteControl remote{world.engine, &world.document};
-    quint16 port = 0;
-
-    void SetUp() override { world.Prepare(0, 5, 2); }
-
-    void Start(TRemoteSettings settings = {}) {
-        settings.Enabled = true;
-        settings.Port = 0;
-        ASSERT_EQ(remote.Apply(settings), QString());
-        port = remote.Port();
-        ASSERT_NE(port, 0);
-    }
     THttpReply Post(const QByteArray& path, const QByteArray& body = {}) {
         return Exchange(port, Request("POST", path, port, body));
     }
@@ -218,39 +157,59 @@ TEST_F(RemoteServerTest, ACommandAnswersWithTheNewStateAndAGrowingSequence) {
     EXPECT_TRUE(Get("/").Body.contains("<html")) << "the embedded viewer";
 }
 
-TEST_F(RemoteServerTest, TooManyCommandsASecondFromOneAddressAreRefused) {
-    Start();
-    // Sixty commands sent at once on sixty connections.
-    std::vector<std::unique_ptr<QTcpSocket>> sockets;
-    for (int i = 0; i < 60; ++i) {
-        sockets.push_back(std::make_unique<QTcpSocket>());
-        sockets.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+TEST(RemoteServerFlood, TooManyCommandsASecondFromOneAddressAreRefused) {
+    const struct {
+        const char* name;
+        QByteArray path;
+        QByteArray body;
+    } cases[] = {
+        {"times", "/api/times", "{}"},
+        {"next, the show's", "/api/next", "{}"},
+        {"load", "/api/load", R"({"number": 1})"},
+        {"add a minute", "/api/addminute", {}},
+        {"blackout", "/api/blackout", R"({"on": true})"},
+        {"attention", "/api/attention", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A remote of its own, whose guard has counted nothing yet.
+        RemoteShow remote;
+        remote.world.Prepare(0, 5, 2);
+        ASSERT_NO_FATAL_FAILURE(remote.Start());
+        remote.world.OpenThree();
+        const quint16 port = remote.port;
+        // Sixty commands sent at once on sixty connections.
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < 60; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        }
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(sockets.begin(), sockets.end(), [](const auto& s) {
+                    return s->state() == QAbstractSocket::ConnectedState;
+                });
+            },
+            kWait));
+        for (auto& s : sockets)
+            s->write(Request("POST", c.path, port, c.body));
+        std::vector<QByteArray> replies(sockets.size());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                bool all = true;
+                for (std::size_t i = 0; i < sockets.size(); ++i) {
+                    replies[i] += sockets[i]->readAll();
+                    all = all && replies[i].contains("\r\n\r\n");
+                }
+                return all;
+            },
+            kWait));
+        int refused = 0;
+        for (const QByteArray& r : replies)
+            refused += r.startsWith("HTTP/1.1 429") ? 1 : 0;
+        EXPECT_GE(refused, 1);
+        EXPECT_LE(refused, 10);
     }
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return std::all_of(sockets.begin(), sockets.end(), [](const auto& s) {
-                return s->state() == QAbstractSocket::ConnectedState;
-            });
-        },
-        kWait));
-    for (auto& s : sockets)
-        s->write(Request("POST", "/api/times", port, "{}"));
-    std::vector<QByteArray> replies(sockets.size());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            bool all = true;
-            for (std::size_t i = 0; i < sockets.size(); ++i) {
-                replies[i] += sockets[i]->readAll();
-                all = all && replies[i].contains("\r\n\r\n");
-            }
-            return all;
-        },
-        kWait));
-    int refused = 0;
-    for (const QByteArray& r : replies)
-        refused += r.startsWith("HTTP/1.1 429") ? 1 : 0;
-    EXPECT_GE(refused, 1);
-    EXPECT_LE(refused, 10);
 }
 
 TEST_F(RemoteServerTest, OtherComputersNeedThePinAndAreLockedOutAfterFiveWrongOnes) {
@@ -1037,6 +996,24 @@ TEST_F(RemoteServerTest, ShowCommandsOverOscTakeACueByNumberOrByTitle) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return osc->Refused() == 3; }, kWait)) << osc->Refused();
     EXPECT_EQ(world.Current(), 2);
     EXPECT_EQ(osc->Executed(), 5);
+
+    // The stage effects: blackout takes OSC's true and false or 1 and 0, and nothing else.
+    lo_send(target, "/quorvane/blackout", "T");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return world.engine.Blackout(); }, kWait));
+    lo_send(target, "/quorvane/blackout", "i", 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !world.engine.Blackout(); }, kWait));
+    const int refused = osc->Refused();
+    const int before = osc->Ignored();
+    lo_send(target, "/quorvane/blackout", "i", 2);
+    lo_send(target, "/quorvane/blackout", "");
+    lo_send(target, "/quorvane/blackout", "s", "on");
+    lo_send(target, "/quorvane/addminute", "i", 1);
+    lo_send(target, "/quorvane/attention", "T");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return osc->Refused() == refused + 1 && osc->Ignored() == before + 4; }, kWait))
+        << osc->Refused() - refused << " refused, " << osc->Ignored() - before << " ignored";
+    EXPECT_FALSE(world.engine.Blackout());
+    EXPECT_EQ(osc->Executed(), 7);
     lo_address_free(target);
 }
 
@@ -1264,4 +1241,239 @@ TEST_F(RemoteServerTest, AClientThatAppliesTheFeedHoldsTheStateAFreshRequestRead
     EXPECT_TRUE(carried([](const QJsonObject& m) {
         return m.value(QLatin1String("changes")).toObject().value(QLatin1String("show")).isObject();
     }));
+}
+
+namespace {
+
+// The bytes on one connection, then a request for an address there is not: the answers up to
+// that one's, which shows everything before it was answered, or to the end of the connection
+// when the server closed it. Each answer with its status and body.
+std::vector<THttpReply> Pipelined(quint16 port, const QByteArray& bytes) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    EXPECT_TRUE(socket.waitForConnected(kWait));
+    socket.write(bytes + Request("GET", "/the-end", port, {}, {}));
+    QByteArray data;
+    std::vector<THttpReply> replies;
+    const auto read = [&] {
+        data += socket.readAll();
+        for (;;) {
+            const qsizetype end = data.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            THttpReply reply;
+            reply.Head = data.left(end);
+            const qsizetype at = reply.Head.toLower().indexOf("content-length:");
+            const qsizetype length =
+                at < 0 ? 0 : reply.Head.mid(at + 15).split('\r').first().trimmed().toLongLong();
+            if (data.size() < end + 4 + length)
+                return;
+            reply.Body = data.mid(end + 4, length);
+            reply.Status = reply.Head.mid(9, 3).toInt();
+            replies.push_back(reply);
+            data.remove(0, end + 4 + length);
+        }
+    };
+    const auto ended = [&] {
+        return !replies.empty() && replies.back().Status == 404 &&
+               replies.back().Json().value(QLatin1String("error")) ==
+                   QLatin1String("no such address");
+    };
+    EXPECT_TRUE(Eventually([&] {
+        read();
+        return ended() || socket.state() == QAbstractSocket::UnconnectedState;
+    }));
+    read();
+    if (ended())
+        replies.pop_back();
+    return replies;
+}
+
+std::vector<int> StatusesOf(const std::vector<THttpReply>& replies) {
+    std::vector<int> statuses;
+    for (const THttpReply& reply : replies)
+        statuses.push_back(reply.Status);
+    return statuses;
+}
+
+} // namespace
+
+// A refused request is answered once and read to its end: what its body holds is never a request,
+// and a request after it on the same connection is one of its own, answered in its turn.
+TEST_F(RemoteServerTest, ARefusedRequestIsAnsweredOnceAndNothingInItsBodyRuns) {
+    Start();
+    const QByteArray next = Request("POST", "/api/next", port);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        std::vector<int> statuses;
+        int current; // the cue loaded afterwards
+    } cases[] = {
+        {"load with neither number nor title, then next",
+         Request("POST", "/api/load", port, "{}") + next,
+         {400, 200},
+         1},
+        {"next inside the body of a blackout without \"on\"",
+         Request("POST", "/api/blackout", port, "{}" + next),
+         {400},
+         0},
+        {"a title over 200 characters, then next",
+         Request("POST", "/api/load", port, R"({"title": ")" + QByteArray(201, 'a') + "\"}") + next,
+         {400, 200},
+         1},
+        {"next inside a body over 16 KiB",
+         Request("POST", "/api/addminute", port, QByteArray(16 * 1024, ' ') + next),
+         {413},
+         0},
+        {"next inside the body of a report request",
+         Request("GET", "/api/report", port, next, {}),
+         {200},
+         0},
+        {"a report for a malformed day, then next",
+         Request("GET", "/api/report?day=2024-13-01", port, {}, {}) + next,
+         {400, 200},
+         1},
+        {"attention with an argument, then next twice",
+         Request("POST", "/api/attention", port, R"({"on": true})") + next + next,
+         {400, 200, 200},
+         2},
+        // Where a length and chunks disagree on where the body ends, the server cannot know where
+        // the next request begins: a proxy in front may have read it the other way.
+        {"a length and chunks together, then next",
+         "POST /api/blackout HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+         "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" +
+             next,
+         {400},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.OpenThree();
+        const bool blackout = world.engine.Blackout();
+        const std::vector<THttpReply> replies = Pipelined(port, c.bytes);
+        EXPECT_EQ(StatusesOf(replies), c.statuses);
+        for (const THttpReply& reply : replies)
+            if (reply.Status >= 400) {
+                EXPECT_FALSE(reply.Json().value(QLatin1String("error")).toString().isEmpty());
+            }
+        EXPECT_EQ(world.Current(), c.current);
+        EXPECT_EQ(world.engine.Blackout(), blackout);
+    }
+}
+
+// Arguments a new command does not take are refused over HTTP and WebSocket alike, with a message
+// that names what is wrong, and change nothing of the state: not even its sequence number.
+TEST_F(RemoteServerTest, BadArgumentsOfTheShowAndStageCommandsAreRefusedAndChangeNothing) {
+    Start();
+    world.OpenThree();
+    ASSERT_EQ(Post("/api/load", R"({"number": 2})").Status, 200);
+    world.RunPosted();
+    struct Case {
+        const char* command;
+        QByteArray arguments; // the JSON object's members
+        const char* error;
+    } cases[] = {
+        {"next", R"("number": 1)", "unknown field \"number\""},
+        {"previous", R"("title": "Welcome")", "unknown field \"title\""},
+        {"runnext", R"("on": true)", "unknown field \"on\""},
+        {"addminute", R"("minutes": 2)", "unknown field \"minutes\""},
+        {"takeminute", R"("seconds": 60)", "unknown field \"seconds\""},
+        {"attention", R"("on": true)", "unknown field \"on\""},
+        {"blackout", "", "\"on\" is missing"},
+        {"blackout", R"("on": 1)", "\"on\" must be true or false"},
+        {"blackout", R"("on": "true")", "\"on\" must be true or false"},
+        {"blackout", R"("on": null)", "\"on\" must be true or false"},
+        {"blackout", R"("on": true, "off": false)", "unknown field \"off\""},
+        {"load", "", "give exactly one of \"number\", \"title\""},
+        {"load", R"("number": 1, "title": "Welcome")", "give exactly one of \"number\", \"title\""},
+        {"load", R"("cue": 1)", "unknown field \"cue\""},
+        {"load", R"("number": 0)", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": -1)", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": 1.5)", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": 1e12)", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": "1")", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("number": [1])", "\"number\" must be a whole number from 1 to 2147483647"},
+        {"load", R"("title": 1)", "\"title\" must be a text"},
+        {"load", R"("title": "")", "\"title\" must not be empty"},
+        {"load", R"("title": "Wel\ncome")",
+         "\"title\" must be one line without control characters"},
+        {"load", R"("title": ")" + QByteArray(201, 'a') + "\"",
+         "\"title\" must be at most 200 characters"},
+    };
+    TFeedClient client(port);
+    ASSERT_TRUE(client.WaitFor(1));
+    const QJsonObject before = Get("/api/state").Json();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " {" + c.arguments.toStdString() + "}");
+        const THttpReply reply = Post("/api/" + QByteArray(c.command), '{' + c.arguments + '}');
+        EXPECT_EQ(reply.Status, 400);
+        EXPECT_EQ(reply.Json().value(QLatin1String("error")).toString(),
+                  QString::fromUtf8(c.error));
+
+        const std::size_t seen = client.messages.size();
+        client.socket.sendTextMessage(QString::fromUtf8(R"({"command": ")" + QByteArray(c.command) +
+                                                        '"' + (c.arguments.isEmpty() ? "" : ", ") +
+                                                        c.arguments + '}'));
+        ASSERT_TRUE(client.WaitFor(seen + 1));
+        const QJsonObject answer = client.messages.back();
+        EXPECT_EQ(answer.value(QLatin1String("status")).toInt(), 400);
+        EXPECT_EQ(answer.value(QLatin1String("error")).toString(), QString::fromUtf8(c.error));
+        world.RunPosted();
+        EXPECT_EQ(Get("/api/state").Json(), before);
+    }
+    EXPECT_EQ(world.Current(), 2);
+    EXPECT_FALSE(world.engine.Blackout());
+}
+
+// Two commands at once, pipelined on one connection or on two connections read in the same turn
+// of the event loop, each run once and one after the other: each answer holds the state its own
+// command left, never the state after both.
+TEST_F(RemoteServerTest, TwoCommandsAtOnceEachRunOnceAndAnswerWithTheirOwnState) {
+    Start();
+    const QByteArray next = Request("POST", "/api/next", port);
+    for (const bool together : {true, false}) {
+        SCOPED_TRACE(together ? "pipelined on one connection" : "on two connections");
+        world.OpenThree();
+        std::vector<THttpReply> replies;
+        if (together) {
+            replies = Pipelined(port, next + next);
+        } else {
+            QTcpSocket first, second;
+            for (QTcpSocket* socket : {&first, &second}) {
+                socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+                ASSERT_TRUE(socket->waitForConnected(kWait));
+            }
+            // Both wait in the kernel before the server reads either.
+            first.write(next);
+            second.write(next);
+            first.flush();
+            second.flush();
+            QByteArray a, b;
+            const auto whole = [](const QByteArray& bytes) {
+                const qsizetype end = bytes.indexOf("\r\n\r\n");
+                const qsizetype at = bytes.toLower().indexOf("content-length:");
+                return end > 0 && at > 0 &&
+                       bytes.size() - end - 4 ==
+                           bytes.mid(at + 15).split('\r').first().trimmed().toLongLong();
+            };
+            ASSERT_TRUE(Eventually([&] {
+                a += first.readAll();
+                b += second.readAll();
+                return whole(a) && whole(b);
+            }));
+            for (const QByteArray& bytes : {a, b}) {
+                THttpReply reply;
+                reply.Status = bytes.mid(9, 3).toInt();
+                reply.Body = bytes.mid(bytes.indexOf("\r\n\r\n") + 4);
+                replies.push_back(reply);
+            }
+        }
+        ASSERT_EQ(StatusesOf(replies), (std::vector<int>{200, 200}));
+        std::vector<int> currents{ShowCurrent(replies[0].Json()), ShowCurrent(replies[1].Json())};
+        std::sort(currents.begin(), currents.end());
+        EXPECT_EQ(currents, (std::vector<int>{1, 2})) << "each answer after its own command";
+        EXPECT_NE(replies[0].Json().value(QLatin1String("seq")),
+                  replies[1].Json().value(QLatin1String("seq")));
+        EXPECT_EQ(world.Current(), 2) << "each ran once";
+    }
 }

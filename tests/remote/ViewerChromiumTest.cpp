@@ -7,7 +7,7 @@
 #include "TRemoteControl.hpp"
 #include "TRemoteServer.hpp"
 
-#include "remote/ShowWorld.hpp"
+#include "remote/RemoteFixture.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -237,14 +237,11 @@ TEST(ViewerChromium, ShowsTheStateColoursLiveAndMarksALostConnection) {
 TEST(ViewerChromium, ShowsTheCuesTitleAsTextAndHidesItWhenAsked) {
     using namespace quorvane;
     using namespace quorvane::testing;
-    ShowWorld world;
+    RemoteShow show;
+    ShowWorld& world = show.world;
     world.Prepare(0, 600);
-    TRemoteControl remote(world.engine, &world.document);
-    TRemoteSettings settings;
-    settings.Enabled = true;
-    settings.Port = 0;
-    ASSERT_EQ(remote.Apply(settings), QString());
-    const quint16 port = remote.Port();
+    ASSERT_NO_FATAL_FAILURE(show.Start());
+    const quint16 port = show.port;
 
     TBrowser browser;
     ASSERT_TRUE(browser.Start(world.folder.filePath(QStringLiteral("profile"))));
@@ -343,14 +340,12 @@ TEST(ViewerChromium, ShowsTheCuesTitleAsTextAndHidesItWhenAsked) {
 TEST(ViewerChromium, KeepsTheCuesTitlesRightAsTheShowsFieldsArriveApart) {
     using namespace quorvane;
     using namespace quorvane::testing;
-    ShowWorld world;
+    RemoteShow show;
+    ShowWorld& world = show.world;
     world.Prepare(0, 600);
-    TRemoteControl remote(world.engine, &world.document);
-    TRemoteSettings settings;
-    settings.Enabled = true;
-    settings.Port = 0;
-    ASSERT_EQ(remote.Apply(settings), QString());
-    const quint16 port = remote.Port();
+    ASSERT_NO_FATAL_FAILURE(show.Start());
+    TRemoteControl& remote = show.remote;
+    const quint16 port = show.port;
     // Scheduled, so that the paused cue's offset moves with the clock.
     std::vector<TCue> cues{CueOf("Welcome", 60), CueOf("Keynote", 120), CueOf("Panel", 180)};
     cues[0].ScheduledStart = kTenOClock;

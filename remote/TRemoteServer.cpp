@@ -618,6 +618,10 @@ bool TRemoteServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         const TRemoteAnswer access = CommandAccess(peer, pin ? &*pin : nullptr);
         if (access.Status != 200)
             return Refuse(access.Status, access.Error);
+        // Made from the log on this thread, a report counts as a command: a flood of them must
+        // not hold the display.
+        if (!m_guard.TakeCommand(peer, Now()))
+            return Refuse(429, QStringLiteral("too many requests a second"));
         const TRemoteReportAnswer report =
             RemoteReport(m_target.OpenShow(), QUrlQuery(request.url()));
         if (report.Answer.Status != 200)

@@ -162,6 +162,7 @@ TEST(RemoteServerFlood, TooManyCommandsASecondFromOneAddressAreRefused) {
         const char* name;
         QByteArray path;
         QByteArray body;
+        const char* method = "POST";
     } cases[] = {
         {"times", "/api/times", "{}"},
         {"next, the show's", "/api/next", "{}"},
@@ -169,6 +170,8 @@ TEST(RemoteServerFlood, TooManyCommandsASecondFromOneAddressAreRefused) {
         {"add a minute", "/api/addminute", {}},
         {"blackout", "/api/blackout", R"({"on": true})"},
         {"attention", "/api/attention", {}},
+        // A report is read from the log and made on the UI thread: it counts as a command.
+        {"the report", "/api/report", {}, "GET"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +195,7 @@ TEST(RemoteServerFlood, TooManyCommandsASecondFromOneAddressAreRefused) {
             },
             kWait));
         for (auto& s : sockets)
-            s->write(Request("POST", c.path, port, c.body));
+            s->write(Request(c.method, c.path, port, c.body));
         std::vector<QByteArray> replies(sockets.size());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     int lost = 0;
     for (int i = 0; i < count; ++i) {
         const bool before = world.engine.Blackout();
+        // A button's release first: a control change fires as it rises to the press.
+        sender.Send({0xB0, 20, 0});
         const Clock::time_point sent = Clock::now();
         sender.Send({0xB0, 20, 127});
         const Clock::time_point deadline = sent + std::chrono::seconds(1);

@@ -6,7 +6,7 @@
 // ReadAt (when its last sample had been captured, as the capture's buffer times tell) to:
 // (a) the follower's change, the engine's count set, for every frame delivered;
 // (b) the next paint of the time in the control window and in the display window, for every
-// frame that changed the count. The decoding's own CPU time is LtcBench's figure.
+// frame that changed the time shown. The decoding's own CPU time is LtcBench's figure.
 
 #include "LtcSignal.hpp"
 #include "TDisplayLabel.hpp"
@@ -61,15 +61,25 @@ protected:
     }
 };
 
-// ReadAt of the frames that changed the count, until a paint of one window's time shows them.
+// ReadAt of the frames that changed the time shown, until a paint of one window's time shows
+// them. Starting the count processes pending events, so a paint may come before the follower
+// has told of its change: a paint since the frame was read then counts for it.
 struct TPaintLatency {
     std::deque<std::int64_t> Waiting;
     std::vector<double> Milliseconds;
+    std::int64_t LastPaint = 0;
 
     void Painted(std::int64_t at) {
+        LastPaint = at;
         for (const std::int64_t readAt : Waiting)
             Milliseconds.push_back(static_cast<double>(at - readAt) / 1e6);
         Waiting.clear();
+    }
+    void Changed(std::int64_t readAt) {
+        if (LastPaint > readAt)
+            Milliseconds.push_back(static_cast<double>(LastPaint - readAt) / 1e6);
+        else
+            Waiting.push_back(readAt);
     }
 };
 
@@ -114,7 +124,7 @@ int main(int argc, char** argv) {
     std::vector<double> toCount;
     TPaintLatency control;
     TPaintLatency display;
-    std::optional<std::int64_t> lastLeft;
+    QString lastShown;
     std::int64_t lastReadAt = 0;
     {
         TFmMain window(clock, timers, sound, dialogs,
@@ -134,19 +144,19 @@ int main(int argc, char** argv) {
         window.Display()->LaTime->installEventFilter(&displayPaint);
 
         TTimecodeFollower& follower = window.Timecode().Follower();
-        // A first frame that leaves the count as it stands repaints nothing.
-        lastLeft = TimeLeftOf(window.Engine());
+        // A frame that leaves the time as it stands repaints nothing.
+        const QLabel* time = window.findChild<QLabel*>(QStringLiteral("LaTime"));
+        lastShown = time->text();
         follower.Changed.Watch([&] {
             if (!follower.Running() || follower.LatestAt() == lastReadAt)
                 return;
             const std::int64_t now = SteadyNow();
             lastReadAt = follower.LatestAt();
             toCount.push_back(static_cast<double>(now - lastReadAt) / 1e6);
-            const auto left = TimeLeftOf(window.Engine());
-            if (left != lastLeft) {
-                control.Waiting.push_back(lastReadAt);
-                display.Waiting.push_back(lastReadAt);
-                lastLeft = left;
+            if (time->text() != lastShown) {
+                control.Changed(lastReadAt);
+                display.Changed(lastReadAt);
+                lastShown = time->text();
             }
         });
         // The whole file plays, then the count holds after the freewheel.
@@ -159,9 +169,9 @@ int main(int argc, char** argv) {
         window.close();
     }
     Report("frame's ReadAt to the count set (every frame delivered)", toCount);
-    Report("frame's ReadAt to the control window's time painted (count changes)",
+    Report("frame's ReadAt to the control window's time painted (time changes)",
            control.Milliseconds);
-    Report("frame's ReadAt to the display window's time painted (count changes)",
+    Report("frame's ReadAt to the display window's time painted (time changes)",
            display.Milliseconds);
     std::remove(input.c_str());
     std::remove(ini.c_str());

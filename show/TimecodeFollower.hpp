@@ -54,6 +54,9 @@ public:
 
     // The newest timecode, running or held; none before the first.
     const std::optional<TTimecode>& Latest() const { return m_latest; }
+    // When the newest timecode was read, on std::chrono::steady_clock in nanoseconds: its
+    // event's ReadAt, or the time it came when the source gave none.
+    std::int64_t LatestAt() const { return m_latestAt; }
     // Whether frames come (or the freewheel after the last one has not run out).
     bool Running() const { return m_running; }
     // "01:04:30:00 25 fps", "01:04:30;00 29.97 fps DF", or "no timecode" once it stops.

@@ -20,6 +20,9 @@ constexpr int kQueueLength = 32;
 constexpr std::size_t kChunk = 1024;
 // Frames further apart than this many frame lengths belong to different runs of timecode.
 constexpr std::int64_t kRunGapFrames = 4;
+// The slowest frame read as running timecode, in frames a second: half of 24. A frame that took
+// longer had its last bit stretched over a stop, until the signal came back.
+constexpr int kSlowestFramesPerSecond = 12;
 
 ltcsnd_sample_t ToUnsigned8(float sample) {
     if (!(sample == sample)) {
@@ -108,6 +111,11 @@ void TLtcDecoder::ReadFrames(std::int64_t blockEnd, std::int64_t endedAt) {
         }
         const std::int64_t length = frame.off_end - frame.off_start + 1;
         if (length <= 0) {
+            continue;
+        }
+        // The last frame before a stop ends with the first edge after it: by then it is old,
+        // and it does not belong to the run that comes back.
+        if (length > m_sampleRate / kSlowestFramesPerSecond) {
             continue;
         }
         if (m_lastFrameEnd < 0 || frame.off_start - m_lastFrameEnd > kRunGapFrames * length) {

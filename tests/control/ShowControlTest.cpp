@@ -101,8 +101,12 @@ TEST_F(ShowControl, WithoutAShowTheWindowLooksAndSavesAsItAlwaysDid) {
     EXPECT_FALSE(VisibleItems(Find<QMenu>("MnTimer")).contains(QStringLiteral("actNextCue")));
     EXPECT_TRUE(Find<QAction>("MnOpenShow")->isEnabled());
     EXPECT_FALSE(Find<QAction>("MnSaveShowAs")->isEnabled());
+    EXPECT_FALSE(Find("LaTimecode")->isVisible()) << "no timecode source by default";
     EXPECT_TRUE(Close());
-    EXPECT_EQ(Get(ini).find("[Show]"), std::string::npos);
+    const std::string saved = Get(ini);
+    EXPECT_EQ(saved.find("[Show]"), std::string::npos);
+    EXPECT_EQ(saved.find("[Timecode]"), std::string::npos);
+    EXPECT_EQ(saved.find("[MIDI]"), std::string::npos);
 }
 
 TEST_F(ShowControl, AnOpenedShowRunsFromTheKeysOfBothWindowsAndComesBackAtItsCue) {

@@ -115,6 +115,31 @@ TEST(LtcDecoderTest, AStopLeavesNoFrames) {
     ExpectEveryFrame(Decode(signal.Samples), signal);
 }
 
+// The last frame before a stop ends only with the first edge after it: when the video rolls
+// again, that frame is a second and more old and its place is taken by what rolls now. Read as
+// timecode, it would run the count from where the video stopped, for a frame.
+TEST(LtcDecoderTest, TheLastFrameBeforeAStopIsNotReadWhenTheSignalComesBack) {
+    TLtcSignal signal;
+    signal.AppendSilence(kRate / 10);
+    signal.AppendLtc({1, 0, 0, 0, R::Fps25}, 50, kRate);
+    const std::int64_t stopped = static_cast<std::int64_t>(signal.Samples.size());
+    signal.AppendSilence(3 * kRate / 2);
+    signal.AppendLtc({1, 0, 3, 0, R::Fps25}, 50, kRate);
+    signal.AppendSilence(kRate / 10);
+    const auto events = Decode(signal.Samples);
+    const std::int64_t stoppedAt = stopped * 1'000'000'000 / kRate;
+    std::size_t after = 0;
+    for (const TTimecodeEvent& event : events) {
+        SCOPED_TRACE(TimecodeText(event.Time));
+        if (event.ReadAt <= stoppedAt + 1'000'000)
+            continue;
+        ++after;
+        EXPECT_GT(FrameNumber(event.Time), FrameNumber({1, 0, 3, 0, R::Fps25}))
+            << "not of the new roll";
+    }
+    EXPECT_GE(after, 48U);
+}
+
 // A slow video: 30 frames a second played at 85 % have the length of 25.5. The labels above 24
 // say 30 from the first of them on.
 TEST(LtcDecoderTest, LabelsAboveTheRateOfTheLengthSettleIt) {

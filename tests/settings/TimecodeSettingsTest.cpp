@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "TIniDocument.hpp"
 #include "TimecodeSettings.hpp"
+#include "TIniDocument.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ TEST(TimecodeSettingsTest, RoundTripsAfterTheTimersSections) {
 }
 
 TEST(TimecodeSettingsTest, BadValuesTakeTheDefaultOrTheirRange) {
-    const TTimecodeSettings read = LoadTimecodeSettings(TIniDocument::FromBytes(
-        "[Timecode]\nSource=SMPTE\nChannel=-3\nFreewheel Frames=100000\n"));
+    const TTimecodeSettings read = LoadTimecodeSettings(
+        TIniDocument::FromBytes("[Timecode]\nSource=SMPTE\nChannel=-3\nFreewheel Frames=100000\n"));
     EXPECT_EQ(read.Source, TimecodeSource::None);
     EXPECT_EQ(read.Channel, 1);
     EXPECT_EQ(read.FreewheelFrames, 250);

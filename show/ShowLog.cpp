@@ -348,9 +348,12 @@ std::optional<std::string> AppendLogLine(const std::string& path, std::string_vi
         text = kShowLogHeader;
         text += '\n';
     } else {
+        // A line cut by a kill is ended with a separator before its line end: a piece cut in its
+        // last field, or just before its line end, would otherwise read as a whole (shorter)
+        // event. With the separator it has a field too many, or an open quote, and is skipped.
         char last = '\n';
         if (::pread(fd, &last, 1, status.st_size - 1) == 1 && last != '\n')
-            text = "\n";
+            text = ",\n";
     }
     text += line;
     if (!WriteAll(fd, text) || ::fdatasync(fd) != 0)

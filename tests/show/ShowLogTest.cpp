@@ -198,13 +198,30 @@ TEST_F(ShowLogFile, LinesWaitingBehindOneUnderWayAreEachWrittenInOrder) {
 TEST_F(ShowLogFile, AnEventAfterACutLineStartsALineOfItsOwn) {
     const TShowLogEvent before = Event(ShowLogEvent::Run, 1, "A", 10);
     const TShowLogEvent after = Event(ShowLogEvent::ProgramStarted);
-    ASSERT_FALSE(AppendLogLine(log, ShowLogLine(before)));
-    // What a kill inside a write leaves.
-    Put(log, Get(log) + "2026-12-13 19:03:08,Paus");
-    ASSERT_FALSE(AppendLogLine(log, ShowLogLine(after)));
-    const TShowLogRead read = ReadShowLog(Get(log));
-    EXPECT_EQ(read.Events, (std::vector{before, after}));
-    EXPECT_EQ(read.Skipped, 1u);
+    const std::string whole =
+        ShowLogLine(Event(ShowLogEvent::MessageSent, 2, "B, \"quoted\"", 5, "Please wrap up"));
+    // What a kill inside a write leaves: a piece that is no event, or a piece that would read as
+    // a shorter one (cut in its last field, or just before its line end) if a line end followed.
+    const struct {
+        const char* name;
+        std::string piece;
+    } cuts[] = {
+        {"in the event's name", "2026-12-13 19:03:08,Paus"},
+        {"inside a quoted title", whole.substr(0, whole.find("quoted"))},
+        {"in the last field", whole.substr(0, whole.size() - 6)},
+        {"just before the line end", whole.substr(0, whole.size() - 1)},
+        {"after a separator", whole.substr(0, whole.rfind(',') + 1)},
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        fs::remove(log);
+        ASSERT_FALSE(AppendLogLine(log, ShowLogLine(before)));
+        Put(log, Get(log) + cut.piece);
+        ASSERT_FALSE(AppendLogLine(log, ShowLogLine(after)));
+        const TShowLogRead read = ReadShowLog(Get(log));
+        EXPECT_EQ(read.Events, (std::vector{before, after}));
+        EXPECT_EQ(read.Skipped, 1u);
+    }
 }
 
 TEST_F(ShowLogFile, AFolderThatIsGoneOrAFolderInTheFilesPlaceIsAnError) {

@@ -128,17 +128,13 @@ void TRemoteControl::SetTimecode(TTimecodeFollower* follower, const TTimecodeSet
         return;
     const std::weak_ptr<bool> alive = m_alive;
     follower->Changed.Watch([this, alive] {
-        if (alive.expired() || !m_timecode)
+        if (alive.expired() || !m_timecode || !m_server)
             return;
         // Frames come 24 to 30 times a second; a viewer needs the second it is in.
-        const auto latest = m_timecode->Latest();
-        const auto target = m_timecode->Target();
-        const QString heard =
-            QStringLiteral("%1 %2 %3 %4")
-                .arg(m_timecode->Running())
-                .arg(latest ? QString::fromStdString(TimecodeText(*latest)).left(8) : QString())
-                .arg(target ? QString::fromStdString(TimecodeText(*target)) : QString())
-                .arg(m_timecodeSettings ? int(m_timecodeSettings->Source) : 0);
+        std::optional<TTimecode> second = m_timecode->Latest();
+        if (second)
+            second->Frames = 0;
+        TTimecodeHeard heard{m_timecode->Running(), second, m_timecode->Target()};
         if (heard == m_timecodeHeard)
             return;
         m_timecodeHeard = heard;

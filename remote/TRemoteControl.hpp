@@ -5,6 +5,8 @@
 #include "RemoteSettings.hpp"
 #include "TRemoteGuard.hpp"
 
+#include "Timecode.hpp"
+
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -71,7 +73,13 @@ private:
     const TTimecodeSettings* m_timecodeSettings = nullptr;
     const TMidiSettings* m_midiSettings = nullptr;
     // What the clients last heard of the timecode: its status, its second and its target.
-    QString m_timecodeHeard;
+    struct TTimecodeHeard {
+        bool Running = false;
+        std::optional<TTimecode> Second;
+        std::optional<TTimecode> Target;
+        bool operator==(const TTimecodeHeard&) const = default;
+    };
+    TTimecodeHeard m_timecodeHeard;
     TRemoteSettings m_settings;
     TRemoteGuard m_guard;
     std::unique_ptr<TRemoteServer> m_server;

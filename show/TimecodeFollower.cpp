@@ -76,10 +76,7 @@ void TTimecodeFollower::Receive(const TTimecodeEvent& event) {
     m_latestAt = event.ReadAt != 0 ? event.ReadAt : m_steadyNow();
     if (!event.Running) {
         // A locate: the source stands at a new place.
-        m_running = false;
-        m_poll->SetEnabled(false);
         Hold();
-        UpdateStepping();
         if (m_target)
             if (const auto wanted = WantedLeft(event.Time))
                 StepTo(*wanted);
@@ -110,10 +107,7 @@ void TTimecodeFollower::Poll() {
     const double elapsed = static_cast<double>(m_steadyNow() - m_latestAt) / kNanosecondsPerSecond;
     const auto framesLate = static_cast<std::int64_t>(std::floor(elapsed * fps));
     if (framesLate > m_freewheelFrames) {
-        m_running = false;
-        m_poll->SetEnabled(false);
         Hold();
-        UpdateStepping();
         Changed.Notify();
         return;
     }
@@ -130,11 +124,16 @@ void TTimecodeFollower::UpdateStepping() {
         m_engine.Counter.SetSteppedFromOutside(stepped);
 }
 
+// Timecode stopped, or stands at a locate: the count pauses where it is, and the engine's tick is
+// the operator's again.
 void TTimecodeFollower::Hold() {
-    if (!m_target || !Counting(m_engine.CurrentState()))
-        return;
-    m_engine.actPause.Execute();
-    m_pausedHere = m_engine.CurrentState() == CounterState::Paused;
+    m_running = false;
+    m_poll->SetEnabled(false);
+    if (m_target && Counting(m_engine.CurrentState())) {
+        m_engine.actPause.Execute();
+        m_pausedHere = m_engine.CurrentState() == CounterState::Paused;
+    }
+    UpdateStepping();
 }
 
 std::optional<std::int64_t> TTimecodeFollower::WantedLeft(const TTimecode& now) const {
